@@ -1,0 +1,61 @@
+#include "mfc/framework.h"
+
+#include "mfc/dialogwindow.h"
+#include "mfc/messagebox.h"
+#include "win32/message.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <vector>
+
+namespace mfc {
+
+namespace {
+std::vector<HWND> &modalWindows()
+{
+    static std::vector<HWND> windows;
+    return windows;
+}
+} // namespace
+
+void PrepareToolkit()
+{
+    // The program declares itself DPI-aware: let the toolkit scale by the
+    // screen's exact factor rather than a rounded one.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+void InitFramework()
+{
+    // The classic look: the program asks for no themed common controls.
+    QApplication::setStyle(QStringLiteral("Windows"));
+
+    // A send from another thread is served by whatever event loop runs on
+    // this thread at the time: the modal dialog's, a message box's, a menu's.
+    win32::SetThreadWakeHook([] {
+        QMetaObject::invokeMethod(qApp, [] { win32::ServeSentMessages(); }, Qt::QueuedConnection);
+    });
+    InstallMessageBoxPresenter();
+    InstallDialogKeyboard();
+}
+
+void ShutdownFramework()
+{
+    win32::SetThreadWakeHook(nullptr);
+    RemoveMessageBoxPresenter();
+}
+
+HWND ActiveModalWindow() { return modalWindows().empty() ? nullptr : modalWindows().back(); }
+
+void PushModalWindow(HWND hWnd) { modalWindows().push_back(hWnd); }
+
+void PopModalWindow(HWND hWnd)
+{
+    auto &windows = modalWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), hWnd), windows.end());
+}
+
+} // namespace mfc

@@ -1,0 +1,49 @@
+// CListCtrl: the report-view list control. Rows and columns live in a
+// ListModel shown by a table view with uniform row heights, so that lists of
+// many thousands of rows stay quick to fill and scroll.
+#pragma once
+
+#include "mfc/wnd.h"
+
+class QTableView;
+class QWidget;
+
+typedef struct POSITION__ *POSITION;
+
+namespace mfc {
+class ListModel;
+}
+
+class CListCtrl : public CWnd {
+public:
+    // The widget for a list-view control of the dialog template.
+    static QWidget *CreateView(DWORD style, QWidget *parent);
+
+    // Columns. A column inserted without a width is 0 pixels wide.
+    int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+    BOOL DeleteColumn(int column);
+    BOOL SetColumnWidth(int column, int width);
+    int GetColumnWidth(int column) const;
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const;
+
+    // Rows. An index past the end appends; the actual index is returned.
+    int InsertItem(int item, LPCSTR text);
+    int InsertItem(int item, LPCSTR text, int image);
+    BOOL SetItemText(int item, int subItem, LPCSTR text);
+    CString GetItemText(int item, int subItem) const;
+    int GetItemText(int item, int subItem, LPSTR buffer, int maxLength) const;
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+
+    // Selection, in ascending row order.
+    POSITION GetFirstSelectedItemPosition() const;
+    int GetNextSelectedItem(POSITION &position) const;
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    UINT GetItemState(int item, UINT mask) const;
+
+    // The view and its data (for the editing list and for tests).
+    QTableView *View() const;
+    mfc::ListModel *Model() const;
+};

@@ -1,0 +1,34 @@
+#include "mfc/static.h"
+
+#include "mfc/icon.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+const char *const kIconProperty = "mfcIcon";
+}
+
+HICON CStatic::SetIcon(HICON icon)
+{
+    auto *label = qobject_cast<QLabel *>(Widget());
+    if (!label)
+        return nullptr;
+    const HICON previous = GetIcon();
+    label->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+    const QPixmap pixmap = mfc::IconPixmap(icon);
+    if (pixmap.isNull()) {
+        label->clear();
+    } else {
+        label->setPixmap(pixmap);
+        // An icon static takes the size of its icon.
+        label->resize(pixmap.deviceIndependentSize().toSize());
+    }
+    return previous;
+}
+
+HICON CStatic::GetIcon() const
+{
+    QWidget *label = Widget();
+    return label ? reinterpret_cast<HICON>(label->property(kIconProperty).value<quintptr>()) : nullptr;
+}
