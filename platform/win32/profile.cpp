@@ -376,7 +376,8 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
         result = result.substr(0, last == std::string_view::npos ? 0 : last + 1);
     }
     const size_t copied = std::min<size_t>(result.size(), nSize - 1);
-    std::memcpy(lpReturnedString, result.data(), copied);
+    if (copied > 0)
+        std::memcpy(lpReturnedString, result.data(), copied);
     lpReturnedString[copied] = '\0';
     return static_cast<DWORD>(copied);
 }
