@@ -86,6 +86,40 @@ Entry classify(std::string_view text, const Line &line)
     return entry;
 }
 
+// What the first section of a name holds for one key.
+struct SectionScan {
+    std::optional<Line> lastEntry; // the section's header, then its last entry; none without the section
+    bool found = false;            // the key is in the section:
+    size_t valueBegin = 0;         // its value, from after '=' and the blanks that follow
+    size_t valueEnd = 0;           // to the end of its line
+};
+
+SectionScan scanSection(std::string_view text, std::string_view section, std::string_view key)
+{
+    SectionScan scan;
+    bool inSection = false;
+    for (size_t pos = 0; pos < text.size();) {
+        const Line line = lineAt(text, pos);
+        pos = line.next;
+        const Entry entry = classify(text, line);
+        if (entry.kind == Kind::Section) {
+            if (inSection)
+                break; // only the first section of that name counts
+            inSection = equalsNoCase(entry.name, section);
+            if (inSection)
+                scan.lastEntry = line;
+        } else if (inSection && entry.kind == Kind::Key && equalsNoCase(entry.name, key)) {
+            scan.found = true;
+            scan.valueBegin = entry.valueBegin;
+            scan.valueEnd = line.end;
+            break;
+        } else if (inSection && (entry.kind == Kind::Key || entry.kind == Kind::Other)) {
+            scan.lastEntry = line;
+        }
+    }
+    return scan;
+}
+
 // The line ending the file already uses, so that added lines match it.
 std::string_view lineEnding(std::string_view text)
 {
@@ -224,24 +258,13 @@ namespace win32 {
 std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section,
                                                  std::string_view key)
 {
-    bool inSection = false;
-    for (size_t pos = 0; pos < text.size();) {
-        const Line line = lineAt(text, pos);
-        pos = line.next;
-        const Entry entry = classify(text, line);
-        if (entry.kind == Kind::Section) {
-            if (inSection)
-                return std::nullopt; // only the first section of that name counts
-            inSection = equalsNoCase(entry.name, section);
-        } else if (inSection && entry.kind == Kind::Key && equalsNoCase(entry.name, key)) {
-            std::string_view value = trim(text.substr(entry.valueBegin, line.end - entry.valueBegin));
-            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                value.back() == value.front())
-                value = value.substr(1, value.size() - 2);
-            return value;
-        }
-    }
-    return std::nullopt;
+    const SectionScan scan = scanSection(text, section, key);
+    if (!scan.found)
+        return std::nullopt;
+    std::string_view value = trim(text.substr(scan.valueBegin, scan.valueEnd - scan.valueBegin));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
 }
 
 UINT ProfileValueToInt(std::string_view value)
@@ -287,26 +310,12 @@ UINT ProfileValueToInt(std::string_view value)
 std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value)
 {
-    bool inSection = false;
-    std::optional<Line> lastEntry; // the section's header, then its last entry
-    for (size_t pos = 0; pos < text.size();) {
-        const Line line = lineAt(text, pos);
-        pos = line.next;
-        const Entry entry = classify(text, line);
-        if (entry.kind == Kind::Section) {
-            if (inSection)
-                break;
-            inSection = equalsNoCase(entry.name, section);
-            if (inSection)
-                lastEntry = line;
-        } else if (inSection && entry.kind == Kind::Key && equalsNoCase(entry.name, key)) {
-            std::string result(text.substr(0, entry.valueBegin));
-            result += value;
-            result += text.substr(line.end);
-            return result;
-        } else if (inSection && (entry.kind == Kind::Key || entry.kind == Kind::Other)) {
-            lastEntry = line;
-        }
+    const SectionScan scan = scanSection(text, section, key);
+    if (scan.found) {
+        std::string result(text.substr(0, scan.valueBegin));
+        result += value;
+        result += text.substr(scan.valueEnd);
+        return result;
     }
 
     const std::string_view eol = lineEnding(text);
@@ -314,7 +323,7 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
     newKey += '=';
     newKey += value;
     newKey += eol;
-    if (!lastEntry) {
+    if (!scan.lastEntry) {
         std::string result(text);
         if (!result.empty() && result.back() != '\n')
             result += eol;
@@ -326,11 +335,12 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
     }
     // New keys follow the section's last entry, so that blank lines and
     // comments before the next section stay where they are.
-    std::string result(text.substr(0, lastEntry->next));
-    if (lastEntry->next == 0 || text[lastEntry->next - 1] != '\n')
+    const size_t insertAt = scan.lastEntry->next;
+    std::string result(text.substr(0, insertAt));
+    if (insertAt == 0 || text[insertAt - 1] != '\n')
         result += eol;
     result += newKey;
-    result += text.substr(lastEntry->next);
+    result += text.substr(insertAt);
     return result;
 }
 
