@@ -1,0 +1,183 @@
+#include "console/protocol.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Printf(const char *format, ...)
+{
+    char text[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+float FloatAt(const int (&rxBuf)[RX_BUFFER_SIZE], int offset)
+{
+    // One byte value per int in the receive buffer: gather the four bytes first.
+    BYTE bytes[4];
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = static_cast<BYTE>(rxBuf[offset + k]);
+    return BytesToFloat(bytes);
+}
+
+// "%d" with a "0" in front of a value below 10.
+std::string TwoDigits(int value)
+{
+    return value < 10 ? Printf("0%d", value) : Printf("%d", value);
+}
+
+} // namespace
+
+int HexTextToBytes(std::string text, BYTE *out)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    int k = 0;
+    while (i < n) {
+        const char first = text[i++];
+        if (first == ' ')
+            continue;
+        if (i == n)
+            break;
+        const BYTE high = HexDigitValue(static_cast<signed char>(first));
+        const BYTE low = HexDigitValue(static_cast<signed char>(text[i]));
+        if (high == 16 || low == 16)
+            break;
+        out[k++] = static_cast<BYTE>(16 * high + low);
+        ++i;
+    }
+    return k;
+}
+
+BYTE HexDigitValue(signed char c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<BYTE>(c - '0');
+    if (c >= 'A' && c <= 'F')
+        return static_cast<BYTE>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f')
+        return static_cast<BYTE>(c - 'a' + 10);
+    return 16;
+}
+
+void FloatToBytes(float value, BYTE *bytes)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = static_cast<BYTE>(bits >> (8 * k));
+}
+
+float BytesToFloat(const BYTE *bytes)
+{
+    uint32_t bits = 0;
+    for (int k = 0; k < 4; ++k)
+        bits |= static_cast<uint32_t>(bytes[k]) << (8 * k);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool CollectFrameByte(BYTE byte, BYTE &inFrame, int &rxCount, int (&rxBuf)[RX_BUFFER_SIZE])
+{
+    if (byte == FRAME_START)
+        inFrame = 1;
+    if (inFrame != 1)
+        return false;
+    rxBuf[rxCount] = byte;
+    ++rxCount;
+    if (rxCount > MIN_FRAME_END_OFFSET && byte == FRAME_END) {
+        inFrame = 0;
+        rxCount = 0;
+        return true;
+    }
+    if (rxCount == RX_BUFFER_SIZE) {
+        inFrame = 0;
+        rxCount = 0;
+    }
+    return false;
+}
+
+StoredRecord DecodeStoredRecord(const int (&rxBuf)[RX_BUFFER_SIZE])
+{
+    StoredRecord record;
+    record.number = rxBuf[1] * 256 + rxBuf[2];
+    record.waveIndex = rxBuf[3];
+    record.power = FloatAt(rxBuf, 4);
+    record.year = rxBuf[8];
+    record.month = rxBuf[9];
+    record.day = rxBuf[10];
+    record.hour = rxBuf[11];
+    record.minute = rxBuf[12];
+    record.referenceFlag = rxBuf[13];
+    record.reference = FloatAt(rxBuf, 14);
+    return record;
+}
+
+LiveReading DecodeLiveReading(const int (&rxBuf)[RX_BUFFER_SIZE])
+{
+    LiveReading reading;
+    reading.waveIndex = rxBuf[3];
+    reading.unit = rxBuf[4];
+    reading.power = FloatAt(rxBuf, 5);
+    reading.reference = FloatAt(rxBuf, 9);
+    return reading;
+}
+
+int WaveAt(const int *table, int tableSize, int index)
+{
+    return index >= 0 && index < tableSize ? table[index] : 0;
+}
+
+std::string FormatRecordNumber(int number)
+{
+    return Printf("%d", number);
+}
+
+std::string FormatRecordDateTime(const StoredRecord &record)
+{
+    std::string text = record.year < 10 ? Printf("200%d", record.year) : Printf("20%d", record.year);
+    text += "-" + TwoDigits(record.month);
+    text += "-" + TwoDigits(record.day);
+    text += "  " + TwoDigits(record.hour);
+    text += ":" + TwoDigits(record.minute);
+    text += "  ";
+    return text;
+}
+
+std::string FormatRecordWavelength(int wave, int waveIndex)
+{
+    if (waveIndex == 19)
+        return Printf("%.1lf", static_cast<double>(wave) + 0.5);
+    return Printf("%.0lf", static_cast<double>(wave));
+}
+
+std::string FormatPowerCell(float dBm)
+{
+    return Printf("%.2fdBm", static_cast<double>(dBm));
+}
+
+std::string FormatRelativeCell(float power, float reference)
+{
+    const float difference = power - reference; // single precision, as the meter computes it
+    return Printf("%.2fdB", static_cast<double>(difference));
+}
+
+std::string FormatLiveReading(int wave, float power, float reference)
+{
+    const float difference = power - reference;
+    std::string text = Printf("%d nm", wave);
+    text += "\r\n";
+    text += Printf("%.3f", static_cast<double>(power));
+    text += " dBm \r\n";
+    text += Printf("%.3f", static_cast<double>(difference));
+    text += " dB";
+    return text;
+}

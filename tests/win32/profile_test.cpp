@@ -1,0 +1,337 @@
+#include "win32/error.h"
+#include "win32/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "profile-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = (dir_ / "DRQ.ini").string();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+    void put(const std::string &bytes) const
+    {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    std::string contents() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    std::vector<std::string> dirEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+// Test names from the cases' descriptions.
+struct CaseName {
+    template <typename Info>
+    std::string operator()(const Info &info) const
+    {
+        std::string n = info.param.name;
+        for (char &c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    }
+};
+constexpr CaseName caseName;
+
+// Failures name the case instead of dumping its bytes.
+template <typename Case>
+void printCase(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// --- integers ---------------------------------------------------------------
+
+struct IntCase {
+    const char *name;
+    const char *file;
+    const char *key;
+    UINT expected;
+};
+
+const IntCase kIntCases[] = {
+    {"one", "[Section]\nLanguage=1\n", "Language", 1},
+    {"beyond a byte", "[Section]\nLanguage=258\n", "Language", 258},
+    {"three", "[Section]\nLanguage=3\n", "Language", 3},
+    {"digits then letters", "[Section]\nLanguage=12abc\n", "Language", 12},
+    {"no leading digits", "[Section]\nLanguage=abc\n", "Language", 0},
+    {"empty value", "[Section]\nLanguage=\n", "Language", 77},
+    {"missing key", "[Section]\nOther=5\n", "Language", 77},
+    {"blanks around", "[Section]\n  Language \t=   5  \n", "Language", 5},
+    {"names ignore case", "[SECTION]\nlanguage=4\n", "Language", 4},
+    {"CRLF lines", "[Section]\r\nLanguage=2\r\nwave1=850\r\n", "Language", 2},
+    {"CRLF last key", "[Section]\r\nLanguage=2\r\nwave1=850\r\n", "wave1", 850},
+    {"no final line break", "[Section]\nwave1=1310", "wave1", 1310},
+    {"quoted", "[Section]\nLanguage=\"9\"\n", "Language", 9},
+    {"plus sign", "[Section]\nLanguage=+6\n", "Language", 6},
+    {"negative wraps", "[Section]\nLanguage=-1\n", "Language", 0xFFFFFFFFu},
+    {"hexadecimal prefix", "[Section]\nLanguage=0x10\n", "Language", 16},
+    {"wraps modulo 2^32", "[Section]\nLanguage=4294967298\n", "Language", 2},
+    {"key of another section", "[Other]\nLanguage=1\n[Section]\n", "Language", 77},
+    {"key before any section", "Language=1\n[Section]\n", "Language", 77},
+    {"comment is no key", "[Section]\n;Language=1\n", "Language", 77},
+    {"first duplicate key wins", "[Section]\nLanguage=1\nLanguage=2\n", "Language", 1},
+    {"first duplicate section wins", "[Section]\nx=1\n[Other]\n[Section]\nLanguage=2\n", "Language", 77},
+    {"name is not a prefix", "[Section]\nwave22=1550\nwave2=1310\n", "wave2", 1310},
+    {"section header blanks", "[ Section ]  \nLanguage=1\n", "Language", 1},
+};
+
+void PrintTo(const IntCase &c, std::ostream *os) { printCase(c, os); }
+
+class ProfileInt : public ProfileFile, public ::testing::WithParamInterface<IntCase> {};
+
+TEST_P(ProfileInt, ReadsAsWindowsDoes)
+{
+    put(GetParam().file);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", GetParam().key, 77, path_.c_str()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt, ::testing::ValuesIn(kIntCases),
+                         caseName);
+
+TEST_F(ProfileFile, MissingFileGivesDefaultAndFileNotFound)
+{
+    SetLastError(0);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, path_.c_str()), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", -3, path_.c_str()), static_cast<UINT>(-3));
+    EXPECT_FALSE(fs::exists(path_)); // reading never creates the file
+}
+
+// Every wavelength key is told apart from the others (wave2, wave22, wave220).
+TEST_F(ProfileFile, ReadsAllWavelengthKeys)
+{
+    std::string file = "[Section]\nLanguage=1\n";
+    for (int i = 220; i >= 1; --i) // reverse order: a lookup must not depend on it
+        file += "wave" + std::to_string(i) + "=" + std::to_string(1000 + i) + "\n";
+    put(file);
+    for (int i = 1; i <= 220; ++i) {
+        const std::string key = "wave" + std::to_string(i);
+        ASSERT_EQ(GetPrivateProfileIntA("Section", key.c_str(), 0, path_.c_str()), UINT(1000 + i)) << key;
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave221", 0, path_.c_str()), 0u);
+}
+
+// --- strings ----------------------------------------------------------------
+
+struct StringCase {
+    const char *name;
+    const char *file;
+    const char *defaultText;
+    DWORD size;
+    std::string expected;
+};
+
+const StringCase kStringCases[] = {
+    {"digit", "[Section1]\nItem=1\n", "", 80, "1"},
+    {"inner blanks kept", "[Section1]\nItem=  hello  world \t\n", "", 80, "hello  world"},
+    {"double quotes keep blanks", "[Section1]\nItem=\"  spaced \"\n", "", 80, "  spaced "},
+    {"single quotes", "[Section1]\nItem='x'\n", "", 80, "x"},
+    {"unmatched quotes stay", "[Section1]\nItem=\"x'\n", "", 80, "\"x'"},
+    {"doubled quotes keep one pair", "[Section1]\nItem=\"\"x\"\"\n", "", 80, "\"x\""},
+    {"equals sign in value", "[Section1]\nItem=a=b\n", "", 80, "a=b"},
+    {"UTF-8 passes through", "[Section1]\nItem=中文\n", "", 80, "中文"},
+    {"present but empty", "[Section1]\nItem=\n", "dflt", 80, ""},
+    {"missing gives default", "[Section1]\n", "dflt", 80, "dflt"},
+    {"default loses trailing blanks", "[Section1]\n", "dflt  \t", 80, "dflt"},
+    {"truncated to size - 1", "[Section1]\nItem=abcdef\n", "", 4, "abc"},
+    {"exact fit", "[Section1]\nItem=abc\n", "", 4, "abc"},
+    {"default truncated", "", "abcdef", 3, "ab"},
+    {"size one", "[Section1]\nItem=abc\n", "", 1, ""},
+    {"CR LF", "[Section1]\r\nItem=12\r\n", "", 80, "12"},
+};
+
+void PrintTo(const StringCase &c, std::ostream *os) { printCase(c, os); }
+
+class ProfileString : public ProfileFile, public ::testing::WithParamInterface<StringCase> {};
+
+TEST_P(ProfileString, CopiesAsWindowsDoes)
+{
+    const StringCase &c = GetParam();
+    put(c.file);
+    char buffer[100];
+    std::memset(buffer, '#', sizeof buffer);
+    const DWORD n = GetPrivateProfileStringA("Section1", "Item", c.defaultText, buffer, c.size, path_.c_str());
+    EXPECT_EQ(n, c.expected.size());
+    EXPECT_EQ(std::string(buffer, n), c.expected);
+    EXPECT_EQ(buffer[n], '\0');
+    EXPECT_EQ(buffer[c.size], '#'); // nothing written past the buffer's size
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileString, ::testing::ValuesIn(kStringCases),
+                         caseName);
+
+TEST_F(ProfileFile, StringFromMissingFileIsTheDefault)
+{
+    char buffer[80] = "junk";
+    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "", buffer, 80, path_.c_str()), 0u);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", nullptr, buffer, 80, path_.c_str()), 0u);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "2", buffer, 80, path_.c_str()), 1u);
+    EXPECT_STREQ(buffer, "2");
+}
+
+// --- writing ----------------------------------------------------------------
+
+struct WriteCase {
+    const char *name;
+    std::string before;
+    const char *section;
+    const char *key;
+    const char *value;
+    std::string after;
+};
+
+const WriteCase kWriteCases[] = {
+    {"new section at the end",
+     "; my settings\n\n[Other]\nx=1\n", "Section", "Language", "2",
+     "; my settings\n\n[Other]\nx=1\n[Section]\nLanguage=2\n"},
+    {"new section after an unterminated line",
+     "[Other]\nx=1", "Section", "Language", "0",
+     "[Other]\nx=1\n[Section]\nLanguage=0\n"},
+    {"empty file",
+     "", "Section", "Language", "1",
+     "[Section]\nLanguage=1\n"},
+    {"value replaced in place, all else kept",
+     "; comment\n[Other]\nLanguage=9\n\n[Section]\n; languages\nLanguage=1\nwave1=850\n\n[Tail]\nk=v\n",
+     "Section", "Language", "2",
+     "; comment\n[Other]\nLanguage=9\n\n[Section]\n; languages\nLanguage=2\nwave1=850\n\n[Tail]\nk=v\n"},
+    {"spacing before the value kept",
+     "[Section]\nLanguage = 1   \nx=1\n", "Section", "Language", "0",
+     "[Section]\nLanguage = 0\nx=1\n"},
+    {"names matched without case, spelling kept",
+     "[SECTION]\nlanguage=1\n", "Section", "Language", "2",
+     "[SECTION]\nlanguage=2\n"},
+    {"new key after the section's last entry",
+     "[Section]\nwave1=850\n\n; next\n[Other]\nx=1\n", "Section", "Language", "1",
+     "[Section]\nwave1=850\nLanguage=1\n\n; next\n[Other]\nx=1\n"},
+    {"new key right after an empty section's header",
+     "[Section]\n\n[Other]\n", "Section", "Language", "1",
+     "[Section]\nLanguage=1\n\n[Other]\n"},
+    {"new key after an unterminated last line",
+     "[Section]\nwave1=850", "Section", "Language", "1",
+     "[Section]\nwave1=850\nLanguage=1\n"},
+    {"CR LF file keeps CR LF",
+     "[Other]\r\nx=1\r\n[Section]\r\nwave1=850\r\n", "Section", "Language", "1",
+     "[Other]\r\nx=1\r\n[Section]\r\nwave1=850\r\nLanguage=1\r\n"},
+    {"CR LF value replaced",
+     "[Section]\r\nLanguage=1\r\n", "Section", "Language", "-3",
+     "[Section]\r\nLanguage=-3\r\n"},
+    {"first duplicate written",
+     "[Section]\nLanguage=1\nLanguage=2\n[Section]\nLanguage=3\n", "Section", "Language", "0",
+     "[Section]\nLanguage=0\nLanguage=2\n[Section]\nLanguage=3\n"},
+    {"other bytes kept",
+     std::string("[Section]\n备注=中文\n\xff\x01 odd line\nLanguage=1\n"), "Section", "Language", "2",
+     std::string("[Section]\n备注=中文\n\xff\x01 odd line\nLanguage=2\n")},
+    {"same value leaves the bytes",
+     "[Section]\nLanguage=1\n;end", "Section", "Language", "1",
+     "[Section]\nLanguage=1\n;end"},
+};
+
+void PrintTo(const WriteCase &c, std::ostream *os) { printCase(c, os); }
+
+class ProfileWrite : public ProfileFile, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(ProfileWrite, ChangesOnlyTheValue)
+{
+    const WriteCase &c = GetParam();
+    put(c.before);
+    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str()));
+    EXPECT_EQ(contents(), c.after);
+    char buffer[80];
+    GetPrivateProfileStringA(c.section, c.key, "", buffer, sizeof buffer, path_.c_str());
+    EXPECT_STREQ(buffer, c.value);
+    // A second write of the same value changes nothing.
+    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str()));
+    EXPECT_EQ(contents(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases),
+                         caseName);
+
+TEST_F(ProfileFile, FirstWriteCreatesTheFile)
+{
+    ASSERT_FALSE(fs::exists(path_));
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "0", path_.c_str()));
+    EXPECT_EQ(contents(), "[Section]\nLanguage=0\n");
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "1", path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "2", path_.c_str()));
+    EXPECT_EQ(contents(), "[Section]\nLanguage=2\n");
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, path_.c_str()), 2u);
+    EXPECT_EQ(dirEntries(), std::vector<std::string>{"DRQ.ini"}); // no temporary file left
+}
+
+TEST_F(ProfileFile, RewriteKeepsThePermissions)
+{
+    put("[Section]\nLanguage=1\n");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "0", path_.c_str()));
+    EXPECT_EQ(fs::status(path_).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
+{
+    const std::string missingDir = (dir_ / "no-such-dir" / "DRQ.ini").string();
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1", missingDir.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    const std::string before = "[Section]\nLanguage=1\n";
+    put(before);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1\n[Evil]", path_.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Lang\nuage", "1", path_.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", nullptr, nullptr, path_.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", nullptr, path_.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(contents(), before);
+
+    // A read-only file stays read-only, for root as well.
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "2", path_.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(dirEntries(), std::vector<std::string>{"DRQ.ini"});
+}
+
+} // namespace
