@@ -10,6 +10,7 @@
 #include "mfc/exception.h"
 #include "mfc/icon.h"
 #include "mfc/menu.h"
+#include "mfc/rect.h"
 #include "mfc/static.h"
 #include "mfc/winapp.h"
 #include "mfc/wnd.h"

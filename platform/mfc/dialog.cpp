@@ -84,6 +84,9 @@ void CDialog::destroyWindow()
     // The window goes first: sends to it fail from now on, its timers stop,
     // and attached objects lose their handles.
     QWidget *widget = m_window->widget();
+    // As the window goes, it stops being the application's main window.
+    if (CWinApp *app = AfxGetApp(); app && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
     m_window.reset();
     delete widget;
 }

@@ -1,5 +1,6 @@
 #include "mfc/messagebox.h"
 
+#include "mfc/framework.h"
 #include "mfc/windowdata.h"
 #include "win32/message.h"
 
@@ -42,7 +43,11 @@ int showBox(const win32::MessageBoxRequest &request)
 {
     WindowData *owner = WindowData::FromHandle(request.owner);
     QWidget *parent = owner && owner->widget() ? owner->widget()->window() : nullptr;
-    QPointer<QMessageBox> box = new QMessageBox(parent);
+    // A box without owner still stacks with the dialog in front, so that the
+    // dialog's modality does not block it; being modeless it blocks nothing.
+    WindowData *front = WindowData::FromHandle(ActiveModalWindow());
+    QWidget *host = parent ? parent : (front ? front->widget() : nullptr);
+    QPointer<QMessageBox> box = new QMessageBox(host);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->setWindowTitle(QString::fromUtf8(request.caption.c_str()));
     box->setTextFormat(Qt::PlainText);

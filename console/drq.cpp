@@ -1,0 +1,28 @@
+#include "console/drq.h"
+
+#include "console/drqdlg.h"
+
+BEGIN_MESSAGE_MAP(CDRQApp, CWinApp)
+    ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
+END_MESSAGE_MAP()
+
+// No name of our own: the framework names the application after the program
+// file, and its message boxes carry that name.
+CDRQApp::CDRQApp() = default;
+
+CDRQApp::~CDRQApp() = default;
+
+CDRQApp g_app;
+
+BOOL CDRQApp::InitInstance()
+{
+    AfxEnableControlContainer();
+
+    CDRQDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+
+    // The dialog has ended: return FALSE so that the framework ends the
+    // program rather than entering its own message loop.
+    return FALSE;
+}
