@@ -1,0 +1,314 @@
+// The full edition's main dialog and About box, driven as a person would.
+#include "console/drq.h"
+#include "console/drqdlg.h"
+#include "guitest.h"
+#include "mfc/dc.h"
+#include "mfc/dialogbuilder.h"
+#include "mfc/icon.h"
+#include "mfc/resources.h"
+#include "resources/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program's own start: InitInstance with its modal dialog, the
+// script inside the dialog's loop.
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("vxl-test-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        AfxWinInit((m_dir / "VXL").c_str());
+        win32::ClearShownMessageBoxes();
+    }
+    void TearDown() override
+    {
+        guitest::StopAnsweringBoxes();
+        guitest::CloseAllDialogs();
+        fs::remove_all(m_dir);
+    }
+
+    void writeSettings(const std::string &text) { std::ofstream(m_dir / "DRQ.ini") << text; }
+
+    // Runs the program with `script`; returns InitInstance's result.
+    BOOL runProgram(std::function<void(CDRQDlg &, QWidget *)> script)
+    {
+        guitest::InLoop([script] {
+            QWidget *window = guitest::ActiveDialog();
+            auto *dlg = static_cast<CDRQDlg *>(AfxGetMainWnd());
+            if (!window || !dlg) {
+                ADD_FAILURE() << "the main dialog is not running";
+                return;
+            }
+            script(*dlg, window);
+            if (::testing::Test::HasFailure())
+                guitest::CloseAllDialogs();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            ADD_FAILURE() << "dialog still open after the script";
+            guitest::CloseAllDialogs();
+        });
+        watchdog.start(10000);
+        return g_app.InitInstance();
+    }
+
+    fs::path m_dir;
+};
+
+int iconIdOf(CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
+
+TEST_F(MainDialogTest, ComesUpWithEveryControlInPlaceTheStatusIconsAndTheFocusOnExit)
+{
+    const BOOL result = runProgram([](CDRQDlg &dlg, QWidget *window) {
+        const mfc::DialogTemplate *t = mfc::FindDialogTemplate(IDD_MAIN_DIALOG);
+        ASSERT_EQ(t->controls.size(), 47u);
+        EXPECT_EQ(guitest::Controls(window).size(), 47u);
+        EXPECT_EQ(guitest::Utf8(window->windowTitle()), "Power Meter");
+        const mfc::DialogUnits units = mfc::DialogUnits::ForFont(mfc::DialogFont(*t));
+        EXPECT_EQ(window->size(), units.toPixels(0, 0, 518, 356).size());
+        std::vector<int> tabStops;
+        for (size_t i = 0; i < t->controls.size(); ++i) {
+            const mfc::ControlTemplate &control = t->controls[i];
+            QWidget *widget = guitest::Controls(window)[i];
+            EXPECT_EQ(widget->pos(), units.toPixels(control.x, control.y, control.cx, control.cy).topLeft())
+                << control.id;
+            EXPECT_TRUE(widget->isVisible()) << control.id;
+            if (control.style & WS_TABSTOP)
+                tabStops.push_back(control.id);
+        }
+
+        // Tab walks the tab stops in template order, starting at the exit button.
+        ASSERT_TRUE(guitest::WaitFor([&] { return QApplication::focusWidget() == guitest::Control(window, IDOK); }));
+        std::vector<int> walked;
+        for (size_t i = 0; i < tabStops.size(); ++i) {
+            CWnd *focus = CWnd::GetFocus();
+            walked.push_back(focus ? focus->GetDlgCtrlID() : 0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(walked, tabStops);
+
+        EXPECT_EQ(iconIdOf(dlg.m_portIcon), IDI_PORT_CLOSED);
+        EXPECT_EQ(iconIdOf(dlg.m_linkIcon), IDI_UNLINKED);
+        EXPECT_EQ(mfc::IconResourceId(dlg.GetIcon(TRUE)), IDR_MAINFRAME);
+        EXPECT_EQ(mfc::IconResourceId(dlg.GetIcon(FALSE)), IDR_MAINFRAME);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(dlg.m_btn[k].m_hWnd, dlg.GetDlgItem(IDC_BTN_DOWNLOAD + k)->m_hWnd);
+            EXPECT_FALSE(dlg.m_btn[k].GetFlat());
+            EXPECT_FALSE(qobject_cast<QPushButton *>(guitest::Control(window, IDC_BTN_DOWNLOAD + k))->icon().isNull());
+        }
+        EXPECT_EQ(mfc::IconResourceId(dlg.m_btn[3].GetIcon()), IDI_SAVE);
+        EXPECT_EQ(dlg.m_btn[4].m_hWnd, nullptr);
+
+        EXPECT_EQ(dlg.m_comboLanguage.GetCount(), 3);
+        CString entry;
+        dlg.m_comboLanguage.GetLBText(0, entry);
+        EXPECT_EQ(entry, "中文");
+        EXPECT_EQ(dlg.m_comboPort.GetCount(), 0);
+        EXPECT_EQ(dlg.m_comboWave.GetCount(), 0);
+        EXPECT_EQ(dlg.m_comboWave.GetCurSel(), CB_ERR);
+        EXPECT_EQ(dlg.m_selectedPort, -1);
+        EXPECT_EQ(dlg.m_language, 0);
+
+        guitest::SaveScreenshot(window, "vxl_main_dialog");
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(result, FALSE);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+TEST_F(MainDialogTest, ReadsTheWavelengthListUpToTheFirstMissingKey)
+{
+    writeSettings("[Section]\nLanguage=258\nwave1=850\nwave2=1300\nwave3=0\nwave4=1550\n");
+    runProgram([](CDRQDlg &dlg, QWidget *) {
+        EXPECT_EQ(dlg.m_language, 2);
+        ASSERT_EQ(dlg.m_comboWave.GetCount(), 2);
+        CString text;
+        dlg.m_comboWave.GetLBText(1, text);
+        EXPECT_EQ(text, "1300 nm");
+        EXPECT_EQ(dlg.m_comboWave.GetCurSel(), 0);
+        EXPECT_EQ(dlg.m_waves[0], 850);
+        EXPECT_EQ(dlg.m_waves[1], 1300);
+        EXPECT_EQ(dlg.m_waves[3], 0);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+struct EndCase {
+    const char *name;
+    std::function<void(QWidget *)> act;
+    INT_PTR result;
+};
+
+TEST_F(MainDialogTest, EndsThroughTheExitButtonEnterEscapeAndTheCloseCommand)
+{
+    const std::vector<EndCase> cases = {
+        {"exit button", [](QWidget *w) { QTest::mouseClick(guitest::Control(w, IDOK), Qt::LeftButton); }, IDOK},
+        {"enter in the company field",
+         [](QWidget *w) {
+             QWidget *company = guitest::Control(w, IDC_EDIT_COMPANY);
+             company->setFocus();
+             QTest::keyClicks(company, "ACME");
+             QTest::keyClick(company, Qt::Key_Return);
+         },
+         IDOK},
+        {"escape", [](QWidget *w) { QTest::keyClick(guitest::Control(w, IDC_EDIT_MODEL), Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](QWidget *w) { w->close(); }, IDCANCEL},
+        {"system menu close",
+         [](QWidget *w) {
+             guitest::InLoop([] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C); });
+             QTest::keyClick(w, Qt::Key_Space, Qt::AltModifier);
+         },
+         IDCANCEL},
+    };
+    for (const EndCase &c : cases) {
+        CDRQDlg dlg;
+        guitest::InLoop([&] {
+            if (QWidget *window = guitest::ActiveDialog())
+                c.act(window);
+        });
+        QTimer watchdog; // ends the dialog only when the case failed to
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { guitest::CloseAllDialogs(); });
+        watchdog.start(5000);
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
+        EXPECT_EQ(dlg.m_hWnd, nullptr) << c.name;
+    }
+}
+
+// Opens the About box from the system menu with `choose`, checks it and
+// closes it with `close`; returns the About box's window.
+QWidget *openAbout(QWidget *window, std::function<void(QMenu *)> choose, std::function<void(QWidget *)> close,
+                   std::vector<std::string> *menuTexts = nullptr)
+{
+    QWidget *about = nullptr;
+    guitest::InLoop([&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            ADD_FAILURE() << "no system menu";
+            return;
+        }
+        if (menuTexts)
+            *menuTexts = guitest::MenuTexts(menu);
+        guitest::InLoop([&] {
+            about = guitest::ActiveDialog();
+            if (!about || about == window) {
+                ADD_FAILURE() << "no About box";
+                return;
+            }
+            EXPECT_EQ(guitest::Utf8(about->windowTitle()), "About VXL");
+            const auto controls = guitest::Controls(about);
+            EXPECT_EQ(controls.size(), 4u);
+            auto *icon = qobject_cast<QLabel *>(controls.at(0));
+            EXPECT_FALSE(icon && icon->pixmap().isNull());
+            EXPECT_EQ(guitest::Utf8(qobject_cast<QLabel *>(controls.at(1))->text()), "Power Meter");
+            EXPECT_EQ(guitest::Utf8(qobject_cast<QPushButton *>(controls.at(3))->text()), "close");
+            EXPECT_FALSE(window->isEnabled() && window->isActiveWindow());
+            guitest::SaveScreenshot(about, "vxl_about_box");
+            close(about);
+        });
+        choose(menu);
+    });
+    QTest::keyClick(window, Qt::Key_Space, Qt::AltModifier);
+    return about;
+}
+
+TEST_F(MainDialogTest, SystemMenuEndsWithTheAboutItemWhichOpensAFreshAboutBoxEachTime)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *window) {
+        const auto byKey = [](QMenu *menu) { QTest::keyClick(menu, Qt::Key_A); };
+        const auto byMouse = [](QMenu *menu) {
+            QAction *last = menu->actions().back();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(last).center());
+        };
+        struct CloseCase {
+            const char *name;
+            std::function<void(QMenu *)> choose;
+            std::function<void(QWidget *)> close;
+        };
+        const std::vector<CloseCase> cases = {
+            {"button", byMouse, [](QWidget *a) { QTest::mouseClick(guitest::Controls(a).at(3), Qt::LeftButton); }},
+            {"enter", byKey, [](QWidget *a) { QTest::keyClick(a, Qt::Key_Return); }},
+            {"escape", byKey, [](QWidget *a) { QTest::keyClick(a, Qt::Key_Escape); }},
+            {"close box", byKey, [](QWidget *a) { a->close(); }},
+        };
+        std::vector<std::string> texts;
+        for (const CloseCase &c : cases) {
+            QWidget *about = openAbout(window, c.choose, c.close, &texts);
+            EXPECT_NE(about, nullptr) << c.name;
+            EXPECT_EQ(guitest::ActiveDialog(), window) << c.name;
+            ASSERT_GE(texts.size(), 2u);
+            EXPECT_EQ(texts[texts.size() - 2], "");
+            EXPECT_EQ(texts.back(), "About VXL(&A)...");
+        }
+        EXPECT_TRUE(window->isVisible());
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(MainDialogTest, EverySystemCommandFrom0x10To0x1FOpensTheAboutBox)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *window) {
+        int opened = 0;
+        for (UINT command = 0x0F; command <= 0x20; ++command) {
+            guitest::InLoop([&] {
+                QWidget *front = guitest::ActiveDialog();
+                if (front && front != window) {
+                    ++opened;
+                    QTest::keyClick(front, Qt::Key_Escape);
+                }
+            });
+            dlg.SendMessage(WM_SYSCOMMAND, command, 0);
+            QApplication::processEvents(); // the check above runs here when no box opened
+        }
+        EXPECT_EQ(opened, 16);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(MainDialogTest, DrawsTheApplicationIconCentredWhileMinimised)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *window) {
+        EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(dlg.m_hIcon));
+        mfc::ClearDrawnIcons();
+        dlg.SendMessage(WM_PAINT);
+        EXPECT_TRUE(mfc::DrawnIcons().empty()); // not minimised: the ordinary painting
+
+        window->showMinimized();
+        ASSERT_TRUE(dlg.IsIconic());
+        struct Case {
+            int width, height, x, y;
+        };
+        for (const Case &c : {Case{33, 40, 1, 4}, Case{20, 20, -5, -5}}) {
+            window->setFixedSize(c.width, c.height);
+            mfc::ClearDrawnIcons();
+            dlg.SendMessage(WM_PAINT);
+            const auto drawn = mfc::DrawnIcons();
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_EQ(drawn[0].x, c.x) << c.width;
+            EXPECT_EQ(drawn[0].y, c.y) << c.height;
+            EXPECT_EQ(drawn[0].icon, dlg.m_hIcon);
+        }
+        dlg.EndDialog(IDOK);
+    });
+}
+
+} // namespace
