@@ -19,7 +19,7 @@ DispatchError::DispatchError(SCODE code, const std::string &description)
 }
 
 DispArgs::DispArgs(const DISPPARAMS &params, bool put)
-    : m_params(params), m_put(put), m_count(put ? params.cArgs - 1 : params.cArgs)
+    : m_params(params), m_count(put ? params.cArgs - 1 : params.cArgs)
 {
 }
 

@@ -37,7 +37,6 @@ public:
 
 private:
     const DISPPARAMS &m_params;
-    bool m_put;
     UINT m_count;
 };
 
