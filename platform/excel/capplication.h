@@ -12,17 +12,9 @@ public:
     LPDISPATCH get_Workbooks()
     {
         LPDISPATCH result = nullptr;
-        InvokeHelper(0x23C, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+        GetProperty(0x23C, VT_DISPATCH, &result);
         return result;
     }
-    void put_Visible(BOOL newValue)
-    {
-        static const BYTE params[] = VTS_BOOL;
-        InvokeHelper(0x22E, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, newValue);
-    }
-    void put_UserControl(BOOL newValue)
-    {
-        static const BYTE params[] = VTS_BOOL;
-        InvokeHelper(0x4BA, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, newValue);
-    }
+    void put_Visible(BOOL newValue) { SetProperty(0x22E, VT_BOOL, newValue); }
+    void put_UserControl(BOOL newValue) { SetProperty(0x4BA, VT_BOOL, newValue); }
 };

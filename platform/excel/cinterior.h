@@ -9,9 +9,5 @@ public:
     CInterior(LPDISPATCH dispatch) : COleDispatchDriver(dispatch) {}
     using COleDispatchDriver::operator=;
 
-    void put_ColorIndex(const VARIANT &newValue)
-    {
-        static const BYTE params[] = VTS_VARIANT;
-        InvokeHelper(0x61, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, &newValue);
-    }
+    void put_ColorIndex(const VARIANT &newValue) { SetProperty(0x61, VT_VARIANT, &newValue); }
 };

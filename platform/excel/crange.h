@@ -14,26 +14,26 @@ public:
         static const BYTE params[] = VTS_VARIANT VTS_VARIANT VTS_VARIANT;
         InvokeHelper(0xAA, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, &RowIndex, &ColumnIndex, &newValue);
     }
-    void put_Value2(const VARIANT &newValue) { Put(0x56C, newValue); }
-    void put_ColumnWidth(const VARIANT &newValue) { Put(0xF2, newValue); }
+    void put_Value2(const VARIANT &newValue) { SetProperty(0x56C, VT_VARIANT, &newValue); }
+    void put_ColumnWidth(const VARIANT &newValue) { SetProperty(0xF2, VT_VARIANT, &newValue); }
     void Merge(const VARIANT &Across)
     {
         static const BYTE params[] = VTS_VARIANT;
         InvokeHelper(0x234, DISPATCH_METHOD, VT_EMPTY, nullptr, params, &Across);
     }
-    void put_HorizontalAlignment(const VARIANT &newValue) { Put(0x88, newValue); }
-    void put_VerticalAlignment(const VARIANT &newValue) { Put(0x89, newValue); }
-    void put_WrapText(const VARIANT &newValue) { Put(0x114, newValue); }
+    void put_HorizontalAlignment(const VARIANT &newValue) { SetProperty(0x88, VT_VARIANT, &newValue); }
+    void put_VerticalAlignment(const VARIANT &newValue) { SetProperty(0x89, VT_VARIANT, &newValue); }
+    void put_WrapText(const VARIANT &newValue) { SetProperty(0x114, VT_VARIANT, &newValue); }
     LPDISPATCH get_Font()
     {
         LPDISPATCH result = nullptr;
-        InvokeHelper(0x92, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+        GetProperty(0x92, VT_DISPATCH, &result);
         return result;
     }
     LPDISPATCH get_Interior()
     {
         LPDISPATCH result = nullptr;
-        InvokeHelper(0x81, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+        GetProperty(0x81, VT_DISPATCH, &result);
         return result;
     }
     // The result belongs to the caller (VariantClear).
@@ -44,12 +44,5 @@ public:
         VariantInit(&result);
         InvokeHelper(0x42B, DISPATCH_METHOD, VT_VARIANT, &result, params, &LineStyle, Weight, ColorIndex, &Color);
         return result;
-    }
-
-private:
-    void Put(DISPID member, const VARIANT &newValue)
-    {
-        static const BYTE params[] = VTS_VARIANT;
-        InvokeHelper(member, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, &newValue);
     }
 };

@@ -12,7 +12,7 @@ public:
     LPDISPATCH get_Sheets()
     {
         LPDISPATCH result = nullptr;
-        InvokeHelper(0x1E5, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+        GetProperty(0x1E5, VT_DISPATCH, &result);
         return result;
     }
 };

@@ -12,7 +12,7 @@ public:
     LPDISPATCH get_Cells()
     {
         LPDISPATCH result = nullptr;
-        InvokeHelper(0xEE, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+        GetProperty(0xEE, VT_DISPATCH, &result);
         return result;
     }
     LPDISPATCH get_Range(const VARIANT &Cell1, const VARIANT &Cell2)
@@ -25,7 +25,7 @@ public:
     LPDISPATCH get_UsedRange()
     {
         LPDISPATCH result = nullptr;
-        InvokeHelper(0x19C, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, nullptr);
+        GetProperty(0x19C, VT_DISPATCH, &result);
         return result;
     }
 };

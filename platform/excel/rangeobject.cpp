@@ -108,20 +108,22 @@ void RangeObject::Merge(const DispArgs &args, VARIANT *)
 
 void RangeObject::PutHorizontalAlignment(const DispArgs &args, VARIANT *)
 {
-    args.ExpectCount(0, 0);
-    long value = DispArgs::Integer(args.PutValue(), "HorizontalAlignment");
-    if (!HorizontalAlignmentValue(value))
-        Unsupported("HorizontalAlignment", value);
-    AddFormat(FormatField::HorizontalAlignment, value);
+    PutAlignment(args, FormatField::HorizontalAlignment, "HorizontalAlignment", HorizontalAlignmentValue);
 }
 
 void RangeObject::PutVerticalAlignment(const DispArgs &args, VARIANT *)
 {
+    PutAlignment(args, FormatField::VerticalAlignment, "VerticalAlignment", VerticalAlignmentValue);
+}
+
+void RangeObject::PutAlignment(const DispArgs &args, FormatField field, const char *what,
+                               std::optional<uint8_t> (*known)(long))
+{
     args.ExpectCount(0, 0);
-    long value = DispArgs::Integer(args.PutValue(), "VerticalAlignment");
-    if (!VerticalAlignmentValue(value))
-        Unsupported("VerticalAlignment", value);
-    AddFormat(FormatField::VerticalAlignment, value);
+    long value = DispArgs::Integer(args.PutValue(), what);
+    if (!known(value))
+        Unsupported(what, value);
+    AddFormat(field, value);
 }
 
 void RangeObject::PutWrapText(const DispArgs &args, VARIANT *)

@@ -34,27 +34,27 @@ private:
 };
 
 // Reads one variable argument of the type code into v.
-void ReadArgument(BYTE type, va_list &args, VARIANT &v, CallArguments &call, size_t index)
+void ReadArgument(BYTE type, va_list *args, VARIANT &v, CallArguments &call, size_t index)
 {
     switch (type) {
     case VT_I2:
         v.vt = VT_I2;
-        v.iVal = static_cast<SHORT>(va_arg(args, int));
+        v.iVal = static_cast<SHORT>(va_arg(*args, int));
         break;
     case VT_I4:
         v.vt = VT_I4;
-        v.lVal = static_cast<LONG>(va_arg(args, long));
+        v.lVal = static_cast<LONG>(va_arg(*args, long));
         break;
     case VT_R8:
         v.vt = VT_R8;
-        v.dblVal = va_arg(args, double);
+        v.dblVal = va_arg(*args, double);
         break;
     case VT_BOOL:
         v.vt = VT_BOOL;
-        v.boolVal = va_arg(args, BOOL) ? VARIANT_TRUE : VARIANT_FALSE;
+        v.boolVal = va_arg(*args, BOOL) ? VARIANT_TRUE : VARIANT_FALSE;
         break;
     case VT_BSTR: {
-        LPCSTR text = va_arg(args, LPCSTR);
+        LPCSTR text = va_arg(*args, LPCSTR);
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocStringFromAnsi(text ? text : "");
         if (!v.bstrVal)
@@ -64,7 +64,7 @@ void ReadArgument(BYTE type, va_list &args, VARIANT &v, CallArguments &call, siz
     }
     case VT_VARIANT: {
         // A shallow copy: the caller keeps owning what the value refers to.
-        const VARIANT *source = va_arg(args, const VARIANT *);
+        const VARIANT *source = va_arg(*args, const VARIANT *);
         if (!source)
             throw COleException(E_POINTER);
         v = *source;
@@ -179,6 +179,39 @@ void COleDispatchDriver::ReleaseDispatch()
 void COleDispatchDriver::InvokeHelper(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet, const BYTE *pbParamInfo,
                                       ...)
 {
+    va_list args;
+    va_start(args, pbParamInfo);
+    try {
+        InvokeHelperV(member, flags, vtRet, pvRet, pbParamInfo, args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+}
+
+void COleDispatchDriver::GetProperty(DISPID member, VARTYPE vtProp, void *pvProp)
+{
+    InvokeHelper(member, DISPATCH_PROPERTYGET, vtProp, pvProp, nullptr);
+}
+
+void COleDispatchDriver::SetProperty(DISPID member, UINT vtProp, ...)
+{
+    const BYTE params[] = {static_cast<BYTE>(vtProp), 0};
+    va_list args;
+    va_start(args, vtProp);
+    try {
+        InvokeHelperV(member, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, args);
+    } catch (...) {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+}
+
+void COleDispatchDriver::InvokeHelperV(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet,
+                                       const BYTE *pbParamInfo, va_list args)
+{
     if (!m_lpDispatch)
         throw COleException(E_POINTER);
     if (vtRet != VT_EMPTY && vtRet != VT_DISPATCH && vtRet != VT_VARIANT)
@@ -186,17 +219,17 @@ void COleDispatchDriver::InvokeHelper(DISPID member, WORD flags, VARTYPE vtRet, 
 
     size_t count = pbParamInfo ? std::strlen(reinterpret_cast<const char *>(pbParamInfo)) : 0;
     CallArguments call(count);
-    va_list args;
-    va_start(args, pbParamInfo);
+    va_list reading;
+    va_copy(reading, args);
     try {
         // The first argument goes last: Invoke receives them in reverse.
         for (size_t i = 0; i < count; ++i)
-            ReadArgument(pbParamInfo[i], args, call.At(count - 1 - i), call, count - 1 - i);
+            ReadArgument(pbParamInfo[i], &reading, call.At(count - 1 - i), call, count - 1 - i);
     } catch (...) {
-        va_end(args);
+        va_end(reading);
         throw;
     }
-    va_end(args);
+    va_end(reading);
 
     DISPID putName = DISPID_PROPERTYPUT;
     DISPPARAMS params{call.Data(), nullptr, static_cast<UINT>(count), 0};

@@ -6,6 +6,8 @@
 #include "ole/dispatch.h"
 #include "ole/oleexception.h"
 
+#include <cstdarg>
+
 // Parameter types for InvokeHelper, one byte each, concatenated into a
 // string: VTS_VARIANT VTS_I4 gives "\x0C\x03".
 #define VTS_I2 "\x02"           // short
@@ -44,6 +46,13 @@ public:
     // COleDispatchException when the server described the error, otherwise
     // COleException.
     void InvokeHelper(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet, const BYTE *pbParamInfo, ...);
+    void InvokeHelperV(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet, const BYTE *pbParamInfo,
+                       va_list args);
+    // A property get without arguments, and a property put of one value of
+    // type vtProp (passed as InvokeHelper takes that type; vtProp is a UINT
+    // since va_start may not follow a promoted parameter).
+    void GetProperty(DISPID member, VARTYPE vtProp, void *pvProp);
+    void SetProperty(DISPID member, UINT vtProp, ...);
 
     LPDISPATCH m_lpDispatch;
     BOOL m_bAutoRelease;
