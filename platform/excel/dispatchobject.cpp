@@ -1,6 +1,28 @@
 #include "excel/dispatchobject.h"
 
+#include <atomic>
+
 namespace excel {
+
+namespace {
+
+std::atomic<int> g_callsUntilFailure{0};
+
+} // namespace
+
+void FailMemberCallForTesting(int nth)
+{
+    g_callsUntilFailure.store(nth);
+}
+
+void CheckFailureForTesting()
+{
+    int left = g_callsUntilFailure.load();
+    while (left > 0 && !g_callsUntilFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1)
+        throw DispatchError(E_FAIL, "Simulated failure.");
+}
 
 void ReturnObject(VARIANT *result, IDispatch *object)
 {

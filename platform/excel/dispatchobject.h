@@ -17,6 +17,12 @@ void ReturnObject(VARIANT *result, IDispatch *object);
 // Fills the caller's EXCEPINFO as Excel does for a failed member.
 void DescribeError(EXCEPINFO *exception, SCODE code, const std::string &description);
 
+// Test seam: the nth member call from now on (1 being the next one) fails
+// with a dispatch exception before it acts; 0 switches the failure off.
+void FailMemberCallForTesting(int nth);
+// Throws the simulated failure when its call has come.
+void CheckFailureForTesting();
+
 template <class Derived>
 class DispatchObject : public IDispatch {
 public:
@@ -51,7 +57,7 @@ public:
         }
         if (!member)
             return DISP_E_MEMBERNOTFOUND;
-        static DISPPARAMS none{nullptr, nullptr, 0, 0};
+        static const DISPPARAMS none{nullptr, nullptr, 0, 0};
         const DISPPARAMS &given = params ? *params : none;
         bool put = member->kind == DISPATCH_PROPERTYPUT;
         if (put) {
@@ -61,6 +67,7 @@ public:
             return DISP_E_NONAMEDARGS;
         }
         try {
+            CheckFailureForTesting();
             (static_cast<Derived *>(this)->*member->call)(DispArgs(given, put), result);
             return S_OK;
         } catch (const std::bad_alloc &) {

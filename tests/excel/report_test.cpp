@@ -3,6 +3,9 @@
 #include "excelfixture.h"
 #include "reportsteps.h"
 
+#include "excel/dispatchobject.h"
+#include "ole/oleexception.h"
+
 #include <QJsonArray>
 
 #include <filesystem>
@@ -211,6 +214,20 @@ TEST_F(ReportReadBack, StartFailsWithoutASpreadsheetProgram)
     m_handOver->available = false;
     EXPECT_FALSE(WriteReport(ThreeRecords(0)));
     EXPECT_TRUE(m_handOver->opened.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportReadBack, CallFailingHalfWayRaisesAndHandsNothingOver)
+{
+    excel::FailMemberCallForTesting(40);
+    EXPECT_THROW(WriteReport(ThreeRecords(0)), COleDispatchException);
+    excel::FailMemberCallForTesting(0);
+    EXPECT_TRUE(m_handOver->opened.empty());
+    ASSERT_TRUE(WriteReport(ThreeRecords(0)));
+    EXPECT_EQ(m_handOver->opened.size(), 1u);
 }
 
 } // namespace
