@@ -11,7 +11,7 @@
 // A failing COM call, identified by its status code.
 class COleException : public std::runtime_error {
 public:
-    explicit COleException(SCODE sc);
+    explicit COleException(SCODE sc = S_OK);
     // Throws for a failure code, returns for a success code.
     static void Check(HRESULT hr);
 

@@ -208,7 +208,7 @@ TEST_F(Registry, CreateDispatchFindsTheServerWhateverTheLetterCase)
 TEST_F(Registry, CreateDispatchFailsForUnknownProgIdsAndFailingServers)
 {
     COleDispatchDriver driver;
-    COleException error(S_OK);
+    COleException error;
     EXPECT_FALSE(driver.CreateDispatch("No.Such.Server", &error));
     EXPECT_EQ(error.m_sc, CO_E_CLASSSTRING);
     EXPECT_EQ(driver.m_lpDispatch, nullptr);
@@ -224,7 +224,7 @@ TEST_F(Registry, CreateDispatchNeedsCoInitializeOnTheCallingThread)
     BOOL created = TRUE;
     std::thread([&] {
         COleDispatchDriver driver;
-        COleException error(S_OK);
+        COleException error;
         created = driver.CreateDispatch("Test.Server", &error);
         code = error.m_sc;
     }).join();
