@@ -1,0 +1,210 @@
+#include "excel/sheetmodel.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace excel {
+
+namespace {
+
+auto ColumnLess = [](const CellValue &cell, int column) { return cell.column < column; };
+
+void AppendSpan(std::vector<int> &out, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        out.push_back(i);
+}
+
+void SortUnique(std::vector<int> &values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+void CheckFormattable(const RangeRef &area)
+{
+    if (area.CellCount() > kMaxFormattedCells)
+        throw std::length_error("The range is too large.");
+}
+
+} // namespace
+
+SheetModel::SheetModel(std::string name) : m_name(std::move(name))
+{
+}
+
+CellValue &SheetModel::Slot(int row, int column)
+{
+    std::vector<CellValue> &cells = m_rows[row];
+    auto at = std::lower_bound(cells.begin(), cells.end(), column, ColumnLess);
+    if (at == cells.end() || at->column != column) {
+        CellValue fresh{};
+        fresh.column = column;
+        at = cells.insert(at, fresh);
+    }
+    return *at;
+}
+
+void SheetModel::SetNumber(int row, int column, double value)
+{
+    CellValue &cell = Slot(row, column);
+    cell.kind = CellValue::kNumber;
+    cell.length = 0;
+    cell.number = value;
+}
+
+void SheetModel::SetText(int row, int column, std::string_view text)
+{
+    if (text.empty()) {
+        ClearValue(row, column);
+        return;
+    }
+    CellValue &cell = Slot(row, column);
+    cell.kind = CellValue::kText;
+    cell.length = static_cast<uint32_t>(text.size());
+    cell.offset = m_text.size();
+    m_text.append(text);
+}
+
+void SheetModel::ClearValue(int row, int column)
+{
+    auto found = m_rows.find(row);
+    if (found == m_rows.end())
+        return;
+    std::vector<CellValue> &cells = found->second;
+    auto at = std::lower_bound(cells.begin(), cells.end(), column, ColumnLess);
+    if (at != cells.end() && at->column == column)
+        cells.erase(at);
+    if (cells.empty())
+        m_rows.erase(found);
+}
+
+const CellValue *SheetModel::Find(int row, int column) const
+{
+    auto found = m_rows.find(row);
+    if (found == m_rows.end())
+        return nullptr;
+    const std::vector<CellValue> &cells = found->second;
+    auto at = std::lower_bound(cells.begin(), cells.end(), column, ColumnLess);
+    return at != cells.end() && at->column == column ? &*at : nullptr;
+}
+
+std::string_view SheetModel::TextOf(const CellValue &cell) const
+{
+    if (cell.kind != CellValue::kText)
+        return {};
+    return std::string_view(m_text).substr(cell.offset, cell.length);
+}
+
+void SheetModel::SetColumnWidth(int firstColumn, int lastColumn, double width)
+{
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        m_widths[column] = width;
+}
+
+void SheetModel::Merge(const RangeRef &area)
+{
+    CheckFormattable(area);
+    if (area.CellCount() < 2)
+        return;
+    RangeRef merged = area;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = m_merges.begin(); it != m_merges.end(); ++it) {
+            if (it->Intersects(merged)) {
+                merged = merged.Union(*it);
+                m_merges.erase(it);
+                grew = true;
+                break;
+            }
+        }
+    }
+    std::vector<CellRef> doomed;
+    for (auto row = m_rows.lower_bound(merged.top); row != m_rows.end() && row->first <= merged.bottom; ++row) {
+        for (const CellValue &cell : row->second) {
+            bool upperLeft = row->first == merged.top && cell.column == merged.left;
+            if (merged.Contains(row->first, cell.column) && !upperLeft)
+                doomed.push_back({row->first, cell.column});
+        }
+    }
+    for (const CellRef &cell : doomed)
+        ClearValue(cell.row, cell.column);
+    m_merges.push_back(merged);
+}
+
+void SheetModel::AddFormat(const FormatChange &change)
+{
+    CheckFormattable(change.area);
+    m_formats.push_back(change);
+}
+
+RangeRef SheetModel::UsedRange() const
+{
+    bool any = false;
+    RangeRef used{1, 1, 1, 1};
+    auto take = [&](const RangeRef &area) {
+        used = any ? used.Union(area) : area;
+        any = true;
+    };
+    for (const auto &[row, cells] : m_rows) {
+        if (!cells.empty())
+            take({row, cells.front().column, row, cells.back().column});
+    }
+    for (const RangeRef &merge : m_merges)
+        take(merge);
+    for (const FormatChange &change : m_formats)
+        take(change.area);
+    return used;
+}
+
+void SheetModel::ForEachCell(
+    const std::function<void(int, int, const CellValue *, const CellFormat &)> &visit) const
+{
+    std::vector<int> rows;
+    rows.reserve(m_rows.size());
+    for (const auto &entry : m_rows)
+        rows.push_back(entry.first);
+    for (const RangeRef &merge : m_merges)
+        AppendSpan(rows, merge.top, merge.bottom);
+    for (const FormatChange &change : m_formats)
+        AppendSpan(rows, change.area.top, change.area.bottom);
+    SortUnique(rows);
+
+    std::vector<const FormatChange *> active;
+    std::vector<int> columns;
+    for (int row : rows) {
+        active.clear();
+        columns.clear();
+        auto found = m_rows.find(row);
+        static const std::vector<CellValue> kNoCells;
+        const std::vector<CellValue> &cells = found != m_rows.end() ? found->second : kNoCells;
+        for (const CellValue &cell : cells)
+            columns.push_back(cell.column);
+        for (const RangeRef &merge : m_merges) {
+            if (row >= merge.top && row <= merge.bottom)
+                AppendSpan(columns, merge.left, merge.right);
+        }
+        for (const FormatChange &change : m_formats) {
+            if (row >= change.area.top && row <= change.area.bottom) {
+                active.push_back(&change);
+                AppendSpan(columns, change.area.left, change.area.right);
+            }
+        }
+        SortUnique(columns);
+
+        auto next = cells.begin();
+        for (int column : columns) {
+            CellFormat format;
+            for (const FormatChange *change : active) {
+                if (column >= change->area.left && column <= change->area.right)
+                    change->ApplyTo(format, row, column);
+            }
+            while (next != cells.end() && next->column < column)
+                ++next;
+            const CellValue *value = next != cells.end() && next->column == column ? &*next : nullptr;
+            visit(row, column, value, format);
+        }
+    }
+}
+
+} // namespace excel

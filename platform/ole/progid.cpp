@@ -1,0 +1,78 @@
+#include "ole/progid.h"
+
+#include "ole/com.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+namespace {
+
+std::string Key(const std::string &progId)
+{
+    std::string key = progId;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    return key;
+}
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, OleServerFactory> servers;
+};
+
+// Built on first use, since servers register from static objects whose order
+// of construction is not known.
+Registry &TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+} // namespace
+
+OleServerFactory OleRegisterServer(const std::string &progId, OleServerFactory factory)
+{
+    Registry &registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    OleServerFactory &slot = registry.servers[Key(progId)];
+    OleServerFactory previous = std::move(slot);
+    slot = std::move(factory);
+    return previous;
+}
+
+void OleUnregisterServer(const std::string &progId)
+{
+    Registry &registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.servers.erase(Key(progId));
+}
+
+HRESULT OleCreateServer(const std::string &progId, LPDISPATCH *object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    OleServerFactory factory;
+    {
+        Registry &registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        auto found = registry.servers.find(Key(progId));
+        if (found == registry.servers.end() || !found->second)
+            return CO_E_CLASSSTRING;
+        factory = found->second;
+    }
+    if (!OleIsThreadInitialized())
+        return CO_E_NOTINITIALIZED;
+    HRESULT hr = factory(object);
+    if (FAILED(hr) && *object) {
+        (*object)->Release();
+        *object = nullptr;
+    }
+    return hr;
+}
+
+OleServerRegistration::OleServerRegistration(const char *progId, OleServerFactory factory)
+{
+    OleRegisterServer(progId, std::move(factory));
+}
