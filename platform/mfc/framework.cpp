@@ -1,6 +1,7 @@
 #include "mfc/framework.h"
 
 #include "mfc/dialogwindow.h"
+#include "mfc/icon.h"
 #include "mfc/messagebox.h"
 #include "win32/message.h"
 
@@ -46,6 +47,7 @@ void ShutdownFramework()
 {
     win32::SetThreadWakeHook(nullptr);
     RemoveMessageBoxPresenter();
+    ReleaseIconPictures();
 }
 
 HWND ActiveModalWindow() { return modalWindows().empty() ? nullptr : modalWindows().back(); }

@@ -112,4 +112,10 @@ QIcon WindowIconOf(HICON big, HICON small)
     return icon;
 }
 
+void ReleaseIconPictures()
+{
+    for (auto &icon : allIcons())
+        icon->pixmap = QPixmap();
+}
+
 } // namespace mfc

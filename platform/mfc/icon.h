@@ -20,5 +20,7 @@ namespace mfc {
 int IconResourceId(HICON icon);
 QPixmap IconPixmap(HICON icon);
 QIcon WindowIconOf(HICON big, HICON small);
+// Drops the pictures before the toolkit goes; the handles stay valid.
+void ReleaseIconPictures();
 
 } // namespace mfc

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <mutex>
 
 namespace mfc {
 
@@ -26,6 +27,19 @@ std::map<const QWidget *, WindowData *> &byWidget()
 {
     static std::map<const QWidget *, WindowData *> windows;
     return windows;
+}
+
+// Attached objects and their handles, readable from any thread.
+std::mutex g_objectsMutex;
+std::map<const CWnd *, HWND> g_objectHandles;
+
+void noteHandle(const CWnd *object, HWND hwnd)
+{
+    std::lock_guard lock(g_objectsMutex);
+    if (hwnd)
+        g_objectHandles[object] = hwnd;
+    else
+        g_objectHandles.erase(object);
 }
 
 std::unique_ptr<CWnd> makeWrapper(WindowKind kind)
@@ -112,11 +126,13 @@ void WindowData::attach(CWnd *object)
 {
     m_attached = object;
     object->m_hWnd = m_hwnd;
+    noteHandle(object, m_hwnd);
 }
 
 void WindowData::detach()
 {
     if (m_attached) {
+        noteHandle(m_attached, nullptr);
         m_attached->m_hWnd = nullptr;
         m_attached = nullptr;
     }
@@ -152,6 +168,13 @@ CMenu *WindowData::systemMenu()
     if (!m_systemMenu)
         m_systemMenu = CMenu::MakeSystemMenu();
     return m_systemMenu.get();
+}
+
+HWND HandleOfObject(const CWnd *object)
+{
+    std::lock_guard lock(g_objectsMutex);
+    auto it = g_objectHandles.find(object);
+    return it == g_objectHandles.end() ? nullptr : it->second;
 }
 
 void NotifyParent(const QWidget *control, UINT code)

@@ -84,6 +84,11 @@ private:
 // WM_COMMAND with a control notification, sent to the control's parent.
 void NotifyParent(const QWidget *control, UINT code);
 
+// The window handle that `object` holds now, null when it holds none. Safe
+// from any thread: code below the framework (the serial link's worker) sends
+// to the owner window through it while the window may be going away.
+HWND HandleOfObject(const CWnd *object);
+
 // Runs the framework's default report for an exception escaping a handler.
 void ReportHandlerException();
 
