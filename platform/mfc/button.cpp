@@ -5,17 +5,13 @@
 #include <QPixmap>
 #include <QPushButton>
 
-namespace {
-const char *const kIconProperty = "mfcIcon";
-}
-
 HICON CButton::SetIcon(HICON icon)
 {
     auto *button = qobject_cast<QPushButton *>(Widget());
     if (!button)
         return nullptr;
     const HICON previous = GetIcon();
-    button->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+    mfc::SetWidgetIcon(button, icon);
     const QPixmap pixmap = mfc::IconPixmap(icon);
     button->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
     if (!pixmap.isNull())
@@ -24,8 +20,4 @@ HICON CButton::SetIcon(HICON icon)
     return previous;
 }
 
-HICON CButton::GetIcon() const
-{
-    QWidget *button = Widget();
-    return button ? reinterpret_cast<HICON>(button->property(kIconProperty).value<quintptr>()) : nullptr;
-}
+HICON CButton::GetIcon() const { return mfc::WidgetIcon(Widget()); }

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
+#include <QVariant>
+#include <QWidget>
 
 #include <map>
 #include <memory>
@@ -110,6 +112,20 @@ QIcon WindowIconOf(HICON big, HICON small)
     if (small)
         icon.addPixmap(small->pixmap);
     return icon;
+}
+
+namespace {
+const char *const kIconProperty = "mfcIcon";
+}
+
+void SetWidgetIcon(QWidget *widget, HICON icon)
+{
+    widget->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+}
+
+HICON WidgetIcon(const QWidget *widget)
+{
+    return widget ? reinterpret_cast<HICON>(widget->property(kIconProperty).value<quintptr>()) : nullptr;
 }
 
 void ReleaseIconPictures()

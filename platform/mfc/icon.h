@@ -7,6 +7,7 @@
 
 class QIcon;
 class QPixmap;
+class QWidget;
 
 int GetSystemMetrics(int index);
 // The icon at the standard icon size (SM_CXICON), shared.
@@ -20,6 +21,9 @@ namespace mfc {
 int IconResourceId(HICON icon);
 QPixmap IconPixmap(HICON icon);
 QIcon WindowIconOf(HICON big, HICON small);
+// The icon a control shows, kept with its widget.
+void SetWidgetIcon(QWidget *widget, HICON icon);
+HICON WidgetIcon(const QWidget *widget);
 // Drops the pictures before the toolkit goes; the handles stay valid.
 void ReleaseIconPictures();
 

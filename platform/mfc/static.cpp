@@ -5,17 +5,13 @@
 #include <QLabel>
 #include <QPixmap>
 
-namespace {
-const char *const kIconProperty = "mfcIcon";
-}
-
 HICON CStatic::SetIcon(HICON icon)
 {
     auto *label = qobject_cast<QLabel *>(Widget());
     if (!label)
         return nullptr;
     const HICON previous = GetIcon();
-    label->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(icon)));
+    mfc::SetWidgetIcon(label, icon);
     const QPixmap pixmap = mfc::IconPixmap(icon);
     if (pixmap.isNull()) {
         label->clear();
@@ -27,8 +23,4 @@ HICON CStatic::SetIcon(HICON icon)
     return previous;
 }
 
-HICON CStatic::GetIcon() const
-{
-    QWidget *label = Widget();
-    return label ? reinterpret_cast<HICON>(label->property(kIconProperty).value<quintptr>()) : nullptr;
-}
+HICON CStatic::GetIcon() const { return mfc::WidgetIcon(Widget()); }

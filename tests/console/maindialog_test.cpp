@@ -50,25 +50,12 @@ protected:
     // Runs the program with `script`; returns InitInstance's result.
     BOOL runProgram(std::function<void(CDRQDlg &, QWidget *)> script)
     {
-        guitest::InLoop([script] {
-            QWidget *window = guitest::ActiveDialog();
-            auto *dlg = static_cast<CDRQDlg *>(AfxGetMainWnd());
-            if (!window || !dlg) {
-                ADD_FAILURE() << "the main dialog is not running";
-                return;
-            }
-            script(*dlg, window);
-            if (::testing::Test::HasFailure())
-                guitest::CloseAllDialogs();
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            ADD_FAILURE() << "dialog still open after the script";
-            guitest::CloseAllDialogs();
-        });
-        watchdog.start(10000);
-        return g_app.InitInstance();
+        return static_cast<BOOL>(guitest::RunModal([] { return static_cast<long long>(g_app.InitInstance()); },
+                                                   [script](QWidget *window) {
+                                                       auto *dlg = static_cast<CDRQDlg *>(AfxGetMainWnd());
+                                                       ASSERT_NE(dlg, nullptr);
+                                                       script(*dlg, window);
+                                                   }));
     }
 
     fs::path m_dir;

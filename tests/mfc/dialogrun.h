@@ -1,5 +1,5 @@
-// Runs a test dialog modally with a script inside its loop; a failed check
-// in the script ends the dialog so that the test never hangs.
+// The framework tests' fixture, and a test dialog run with a script inside
+// its loop.
 #pragma once
 
 #include "guitest.h"
@@ -7,28 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
 
 inline INT_PTR RunDialog(CDialog &dialog, std::function<void(QWidget *)> script)
 {
-    guitest::InLoop([script] {
-        QWidget *window = guitest::ActiveDialog();
-        if (!window) {
-            ADD_FAILURE() << "no dialog running";
-            return;
-        }
-        script(window);
-        if (::testing::Test::HasFailure())
-            guitest::CloseAllDialogs();
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "dialog still open after the script";
-        guitest::CloseAllDialogs();
-    });
-    watchdog.start(10000);
-    return dialog.DoModal();
+    return static_cast<INT_PTR>(guitest::RunModal([&dialog] { return static_cast<long long>(dialog.DoModal()); },
+                                                  std::move(script)));
 }
 
 class FrameworkTest : public ::testing::Test {

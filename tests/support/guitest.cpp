@@ -41,6 +41,28 @@ void InLoop(std::function<void()> script)
     });
 }
 
+long long RunModal(const std::function<long long()> &run, std::function<void(QWidget *)> script)
+{
+    InLoop([script = std::move(script)] {
+        QWidget *window = ActiveDialog();
+        if (!window) {
+            ADD_FAILURE() << "no dialog running";
+            return;
+        }
+        script(window);
+        if (::testing::Test::HasFailure())
+            CloseAllDialogs();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "dialog still open after the script";
+        CloseAllDialogs();
+    });
+    watchdog.start(10000);
+    return run();
+}
+
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

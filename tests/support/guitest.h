@@ -24,6 +24,12 @@ int Main(int argc, char **argv, const char *appName);
 // Runs `script` once the next modal loop runs (the dialog is then shown).
 void InLoop(std::function<void()> script);
 
+// Calls `run` (which runs a dialog modally) with `script` inside the dialog's
+// loop, given the dialog's window. A failed check in the script, or a dialog
+// still open after a generous time, ends every dialog so that the test never
+// hangs. Returns what `run` returns.
+long long RunModal(const std::function<long long()> &run, std::function<void(QWidget *)> script);
+
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 
