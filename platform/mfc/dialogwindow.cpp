@@ -154,7 +154,14 @@ void DialogWindow::closeEvent(QCloseEvent *event)
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (event->reason() != QContextMenuEvent::Mouse) {
+    // Only a click on the dialog itself, or on a label or frame drawn on it,
+    // opens the menu; controls that take clicks keep them.
+    WindowData *control = nullptr;
+    for (QWidget *w = childAt(event->pos()); w && w != this && !control; w = w->parentWidget())
+        control = WindowData::FromWidget(w);
+    const bool onDialog =
+        !control || control->kind() == WindowKind::Static || control->kind() == WindowKind::GroupBox;
+    if (event->reason() != QContextMenuEvent::Mouse || !onDialog) {
         event->ignore();
         return;
     }

@@ -204,6 +204,20 @@ TEST_F(FrameworkTest, SystemMenuHoldsTheWindowCommandsAndTheAppendedItems)
         EXPECT_TRUE(dlg.IsIconic());
         dialog->showNormal();
 
+        // A right click on a control that takes clicks is the control's.
+        bool menuOpened = false;
+        guitest::InLoop([&] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                menuOpened = true;
+                menu->close();
+            }
+        });
+        QWidget *press = guitest::Control(dialog, IDC_T_PRESS);
+        QContextMenuEvent onButton(QContextMenuEvent::Mouse, QPoint(3, 3), press->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(press, &onButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(menuOpened);
+
         // Close ends the dialog as Cancel.
         guitest::InLoop([] { QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C); });
         QTest::keyClick(guitest::Control(dialog, IDC_T_EDIT), Qt::Key_Space, Qt::AltModifier);
