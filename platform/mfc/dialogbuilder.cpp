@@ -1,11 +1,13 @@
 #include "mfc/dialogbuilder.h"
 
+#include "mfc/controlevents.h"
 #include "mfc/dialogwindow.h"
 #include "mfc/icon.h"
 #include "mfc/listctrl.h"
 #include "mfc/qtcontrols.h"
 #include "mfc/windowdata.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -199,6 +201,10 @@ std::unique_ptr<WindowData> BuildDialog(const DialogTemplate &dialogTemplate, QW
                 previousTabStop = control.widget;
             }
         }
+        if (control.kind == WindowKind::ListView)
+            RouteControlEvents(control.widget, static_cast<QAbstractScrollArea *>(control.widget)->viewport());
+        else
+            RouteControlEvents(control.widget);
         control.widget->setEnabled(!(data.style & WS_DISABLED));
         control.widget->setVisible(data.style & WS_VISIBLE);
         dialog->addChild(std::make_unique<WindowData>(control.widget, control.kind, data.id, data.style, dialog.get()));

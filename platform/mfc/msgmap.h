@@ -82,4 +82,13 @@ protected:                                                                      
 #define ON_WM_QUERYDRAGICON()                                                                      \
     {WM_QUERYDRAGICON, 0, 0, MFC_THUNK(return reinterpret_cast<LRESULT>(self_->OnQueryDragIcon());)},
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, MFC_THUNK(self_->OnTimer(static_cast<UINT_PTR>(wParam_)); return 0;)},
+#define ON_WM_LBUTTONDOWN()                                                                        \
+    {WM_LBUTTONDOWN, 0, 0, MFC_THUNK(self_->OnLButtonDown(static_cast<UINT>(wParam_),                 \
+                                                          CPoint(static_cast<short>(LOWORD(lParam_)),  \
+                                                                 static_cast<short>(HIWORD(lParam_)))); \
+                                     return 0;)},
+#define ON_WM_SETFOCUS()                                                                           \
+    {WM_SETFOCUS, 0, 0, MFC_THUNK(self_->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_))); return 0;)},
+#define ON_WM_KILLFOCUS()                                                                          \
+    {WM_KILLFOCUS, 0, 0, MFC_THUNK(self_->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_))); return 0;)},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, MFC_THUNK(self_->OnClose(); return 0;)},

@@ -1,7 +1,13 @@
-// CRect: a RECT with the sizes the program asks of it.
+// CPoint and CRect: a POINT and a RECT with what the program asks of them.
 #pragma once
 
 #include "win32/types.h"
+
+class CPoint : public POINT {
+public:
+    CPoint() : POINT{0, 0} {}
+    CPoint(LONG px, LONG py) : POINT{px, py} {}
+};
 
 class CRect : public RECT {
 public:

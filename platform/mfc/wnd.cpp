@@ -2,6 +2,7 @@
 
 #include "mfc/icon.h"
 #include "mfc/menu.h"
+#include "mfc/controlevents.h"
 #include "mfc/widgettext.h"
 #include "mfc/winapp.h"
 #include "mfc/windowdata.h"
@@ -118,6 +119,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
         default:
             break;
         }
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        mfc::RunDefaultEventProcessing();
         return 0;
     case WM_CLOSE:
         // A dialog takes its close command as Cancel.
@@ -405,3 +411,6 @@ void CWnd::OnPaint() { Default(); }
 HCURSOR CWnd::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(Default()); }
 void CWnd::OnTimer(UINT_PTR) { Default(); }
 void CWnd::OnClose() { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnSetFocus(CWnd *) { Default(); }
+void CWnd::OnKillFocus(CWnd *) { Default(); }

@@ -7,6 +7,7 @@
 
 #include "mfc/cmdtarget.h"
 #include "mfc/cstring.h"
+#include "mfc/rect.h"
 
 class CMenu;
 class QWidget;
@@ -73,6 +74,9 @@ public:
     CMenu *GetSystemMenu(BOOL revert) const;
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
 
+    // Whether the class's message map has an entry for `message`.
+    BOOL HasMessageHandler(UINT message) const { return FindEntry(message, 0, 0) != nullptr; }
+
     // The widget behind the window (tests and the stand-in's own classes).
     QWidget *Widget() const;
 
@@ -92,6 +96,11 @@ protected:
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT_PTR id);
     void OnClose();
+    // Mouse and focus messages of controls; their default processing is the
+    // control's own handling of the event.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnSetFocus(CWnd *oldWindow);
+    void OnKillFocus(CWnd *newWindow);
 
     mfc::WindowData *Data() const;
 

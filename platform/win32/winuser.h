@@ -15,6 +15,7 @@
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_APP 0x8000
+#define MK_LBUTTON 0x0001
 
 // --- window styles ----------------------------------------------------------
 #define WS_OVERLAPPED 0x00000000L
