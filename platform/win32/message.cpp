@@ -2,6 +2,7 @@
 
 #include "win32/error.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -43,6 +44,8 @@ std::mutex g_boxMutex;
 win32::MessageBoxPresenter g_presenter;
 win32::MessageBoxResponder g_responder;
 std::vector<win32::MessageBoxRequest> g_shownBoxes;
+
+std::atomic<win32::WindowObjectReader> g_windowObjectReader{nullptr};
 
 std::mutex g_debugMutex;
 std::vector<std::string> g_debugLines;
@@ -157,6 +160,14 @@ void OutputDebugStringA(LPCSTR text)
 }
 
 namespace win32 {
+
+void SetWindowObjectReader(WindowObjectReader reader) { g_windowObjectReader.store(reader); }
+
+HWND WindowHandleOf(const CWnd *window)
+{
+    WindowObjectReader reader = g_windowObjectReader.load();
+    return (window && reader) ? reader(window) : nullptr;
+}
 
 HWND RegisterWindow(WindowProcedure *procedure)
 {

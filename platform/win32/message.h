@@ -82,9 +82,21 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type);
 // --- debugger output --------------------------------------------------------
 void OutputDebugStringA(LPCSTR text);
 
+// The framework's window class (the MFC stand-in defines it).
+class CWnd;
+
 // The stand-in's own interfaces: used by the framework stand-in that hosts
 // windows, and by tests. The program's code does not call them.
 namespace win32 {
+
+// --- window objects ---
+// Code below the framework that holds a CWnd* (the serial link) sends to
+// the handle the object holds at that moment, null once its window is gone.
+// The framework stand-in says how to read it; without a reader every window
+// object reads as null, so sends to it fail at once.
+using WindowObjectReader = HWND (*)(const CWnd *window);
+void SetWindowObjectReader(WindowObjectReader reader);
+HWND WindowHandleOf(const CWnd *window);
 
 // --- windows ---
 class WindowProcedure {
