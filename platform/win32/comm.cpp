@@ -378,19 +378,37 @@ std::shared_ptr<CommDevice> device(HANDLE handle)
     return object;
 }
 
-DCB initialState()
+// The state of a freshly opened port, from the terminal's settings.
+DCB initialState(const termios &settings)
 {
-    DCB dcb{};
-    dcb.DCBlength = sizeof(DCB);
-    dcb.fBinary = TRUE;
-    dcb.fDtrControl = DTR_CONTROL_ENABLE;
-    dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    dcb.fTXContinueOnXoff = TRUE;
-    dcb.XonLim = 2048;
-    dcb.XoffLim = 512;
-    dcb.XonChar = 0x11;
-    dcb.XoffChar = 0x13;
-    return dcb;
+    DCB state{};
+    state.DCBlength = sizeof(DCB);
+    state.fBinary = TRUE;
+    state.fDtrControl = DTR_CONTROL_ENABLE;
+    state.fRtsControl = RTS_CONTROL_ENABLE;
+    state.fTXContinueOnXoff = TRUE;
+    state.XonLim = 2048;
+    state.XoffLim = 512;
+    state.XonChar = 0x11;
+    state.XoffChar = 0x13;
+    state.BaudRate = baudOf(::cfgetospeed(&settings));
+    switch (settings.c_cflag & CSIZE) {
+    case CS5: state.ByteSize = 5; break;
+    case CS6: state.ByteSize = 6; break;
+    case CS7: state.ByteSize = 7; break;
+    default: state.ByteSize = 8; break;
+    }
+    if (!(settings.c_cflag & PARENB))
+        state.Parity = NOPARITY;
+    else if (settings.c_cflag & CMSPAR)
+        state.Parity = (settings.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
+    else
+        state.Parity = (settings.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
+    state.StopBits = (settings.c_cflag & CSTOPB) ? (state.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS) : ONESTOPBIT;
+    state.fOutxCtsFlow = (settings.c_cflag & CRTSCTS) ? 1 : 0;
+    state.fOutX = (settings.c_iflag & IXON) ? 1 : 0;
+    state.fInX = (settings.c_iflag & IXOFF) ? 1 : 0;
+    return state;
 }
 
 // Modem lines: a pseudo-terminal has none (ENOTTY), which is no failure.
@@ -457,7 +475,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD c
     ::tcflush(fd, TCIOFLUSH);
 
     auto object = std::make_shared<CommDevice>(fd, (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0);
-    object->dcb = initialState();
+    object->dcb = initialState(settings);
     return win32::InsertHandle(std::move(object));
 }
 
@@ -600,26 +618,9 @@ BOOL GetCommState(HANDLE file, LPDCB dcb)
         dev->noteErrno(errno);
         return failFromErrno(errno);
     }
-    DCB state = dev->dcb;
-    state.DCBlength = sizeof(DCB);
-    state.BaudRate = baudOf(::cfgetospeed(&settings));
-    switch (settings.c_cflag & CSIZE) {
-    case CS5: state.ByteSize = 5; break;
-    case CS6: state.ByteSize = 6; break;
-    case CS7: state.ByteSize = 7; break;
-    default: state.ByteSize = 8; break;
-    }
-    if (!(settings.c_cflag & PARENB))
-        state.Parity = NOPARITY;
-    else if (settings.c_cflag & CMSPAR)
-        state.Parity = (settings.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
-    else
-        state.Parity = (settings.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
-    state.StopBits = (settings.c_cflag & CSTOPB) ? (state.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS) : ONESTOPBIT;
-    state.fOutxCtsFlow = (settings.c_cflag & CRTSCTS) ? 1 : 0;
-    state.fOutX = (settings.c_iflag & IXON) ? 1 : 0;
-    state.fInX = (settings.c_iflag & IXOFF) ? 1 : 0;
-    *dcb = state;
+    // The state last set: a pseudo-terminal forces 8 data bits and no
+    // parity in its own settings, whatever was asked.
+    *dcb = dev->dcb;
     return TRUE;
 }
 

@@ -21,12 +21,13 @@ struct ThreadExit {
 
 void runThread(CWinThread *thread, HANDLE ended)
 {
-    BOOL deleteThread = thread->m_bAutoDelete;
+    BOOL deleteThread = TRUE;
     try {
         thread->m_pfnThreadProc(thread->m_pThreadParams);
     } catch (const ThreadExit &exit) {
-        deleteThread = exit.deleteThread && thread->m_bAutoDelete;
+        deleteThread = exit.deleteThread;
     }
+    deleteThread = deleteThread && thread->m_bAutoDelete;
     // The object's handle closes with the object; keep our own until the
     // end is signalled.
     if (deleteThread)
