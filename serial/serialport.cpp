@@ -78,9 +78,9 @@ void CSerialPort::WaitForWorkerEnd()
             SetEvent(m_hCloseRequest);
         if (!m_bWorkerRunning)
             break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-        Sleep(1);
     } while (m_bWorkerRunning);
 }
 

@@ -56,6 +56,14 @@ BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT rem
 
 void Sleep(DWORD milliseconds);
 
+#define QS_SENDMESSAGE 0x0040u
+#define QS_ALLINPUT 0x04FFu
+
+// Waits until a message is sent to one of the calling thread's windows or
+// the time is up: WAIT_OBJECT_0 + count for a message, WAIT_TIMEOUT. Waiting
+// on objects at the same time is not supported (count must be 0).
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
+
 // --- message boxes ----------------------------------------------------------
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
