@@ -24,6 +24,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kDrainStep = 2; // ms
 
 // --- test seam ---------------------------------------------------------------
 
@@ -259,9 +260,21 @@ public:
             }
             break;
         }
-        if (t.done == t.length)
+        // Windows completes a write when its bytes have left the driver; a
+        // terminal's write() only queues them.
+        if (t.done == t.length && outputQueued() == 0)
             return true;
         return t.deadline && Clock::now() >= *t.deadline;
+    }
+
+    // Bytes written but not sent yet. A pseudo-terminal hands them to the
+    // other side at once and reports none.
+    int outputQueued() const
+    {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+            return 0;
+        return queued;
     }
 
     // Milliseconds until a time-out can end the transfer; -1 for none.
@@ -289,9 +302,14 @@ public:
             if (writing ? progressWrite(*slot) : progressRead(*slot))
                 return;
             pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
-            const int timeout = waitMilliseconds(*slot);
+            int timeout = waitMilliseconds(*slot);
+            // A write that is only draining has no descriptor event to wait
+            // for: look again shortly (a byte takes about 1 ms at 9600 baud).
+            const bool draining = writing && slot->done == slot->length;
+            if (draining && (timeout < 0 || timeout > kDrainStep))
+                timeout = kDrainStep;
             lock.unlock();
-            ::poll(&p, 1, timeout);
+            ::poll(&p, draining ? 0 : 1, timeout);
             lock.lock();
         }
     }
@@ -760,7 +778,11 @@ BOOL PurgeComm(HANDLE file, DWORD flags)
         dev->abortTransfer(dev->write);
     if (flags & PURGE_RXABORT)
         dev->abortTransfer(dev->read);
-    const bool tx = flags & PURGE_TXCLEAR;
+    // Bytes of completed writes have been sent (see progressWrite) and stay
+    // sent: only what still waits in the output queue is discarded. On a
+    // pseudo-terminal a flush of the output would instead throw away bytes
+    // the other side has not read yet.
+    const bool tx = (flags & PURGE_TXCLEAR) && dev->outputQueued() > 0;
     const bool rx = flags & PURGE_RXCLEAR;
     if ((tx || rx) && ::tcflush(dev->fd, tx && rx ? TCIOFLUSH : tx ? TCOFLUSH : TCIFLUSH) != 0) {
         dev->noteErrno(errno);

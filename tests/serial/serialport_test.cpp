@@ -91,7 +91,7 @@ TEST_F(SerialLinkTest, TwoFramesQueuedBeforeTheWorkerTakesTheFirstGiveOneWriteOf
     owner.onMessage = nullptr;
     // A later frame shows what the line carried before it.
     port.QueueWrite(third.data(), 10);
-    ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 20; }));
+    ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 20; })) << meter.Received().size();
     ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 2; }));
     Bytes expected = second;
     expected.insert(expected.end(), third.begin(), third.end());
@@ -141,6 +141,20 @@ TEST_F(SerialLinkTest, PortsBelowTenAndFromTenOpenUnderTheirNamesAndPortZeroFail
     EXPECT_FALSE(Open(port, 0));
     EXPECT_EQ(port.m_hPort.load(), nullptr);
     EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+}
+
+TEST_F(SerialLinkTest, OpeningAgainWithoutAWorkerClosesTheFirstDeviceAndDropsAQueuedFrame)
+{
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    const HANDLE first = port.m_hPort;
+    port.QueueWrite(kDownload.data(), 10);
+    // The port is opened exclusively: the second open works only because the
+    // first device was closed before it.
+    ASSERT_TRUE(Open(port));
+    EXPECT_NE(port.m_hPort.load(), first);
+    EXPECT_FALSE(CloseHandle(first));
+    EXPECT_EQ(WaitForSingleObject(port.m_hWriteRequest, 0), WAIT_TIMEOUT);
 }
 
 TEST_F(SerialLinkTest, APortAnotherProgramHoldsFailsWithoutABoxAndTheNextFreePortWorks)
