@@ -388,8 +388,12 @@ int WaitSource::Fd() const { return m_device->fd; }
 
 void WaitSource::Poll() { m_device->pollWait(this); }
 
-std::shared_ptr<CommDevice> device(HANDLE handle)
+// The device behind a handle, unless the test seam fails the call first;
+// null with the last error set otherwise.
+std::shared_ptr<CommDevice> enter(const char *call, HANDLE handle)
 {
+    if (!callAllowed(call))
+        return nullptr;
     auto object = win32::LookupHandleAs<CommDevice>(handle);
     if (!object)
         SetLastError(ERROR_INVALID_HANDLE);
@@ -499,9 +503,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD c
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
 {
-    if (!callAllowed("ReadFile"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("ReadFile", file);
     if (!dev)
         return FALSE;
     return dev->startTransfer(overlapped, static_cast<char *>(buffer), bytesToRead, bytesRead, false);
@@ -509,9 +511,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
 {
-    if (!callAllowed("WriteFile"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("WriteFile", file);
     if (!dev)
         return FALSE;
     // The data is only read; the transfer record is shared with reads.
@@ -521,9 +521,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait)
 {
-    if (!callAllowed("GetOverlappedResult"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("GetOverlappedResult", file);
     if (!dev)
         return FALSE;
     if (!overlapped)
@@ -567,9 +565,7 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTran
 
 BOOL SetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts)
 {
-    if (!callAllowed("SetCommTimeouts"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("SetCommTimeouts", file);
     if (!dev)
         return FALSE;
     if (!timeouts)
@@ -579,25 +575,9 @@ BOOL SetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts)
     return TRUE;
 }
 
-BOOL GetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts)
-{
-    if (!callAllowed("GetCommTimeouts"))
-        return FALSE;
-    auto dev = device(file);
-    if (!dev)
-        return FALSE;
-    if (!timeouts)
-        return fail(ERROR_INVALID_PARAMETER);
-    std::lock_guard lock(dev->mutex);
-    *timeouts = dev->timeouts;
-    return TRUE;
-}
-
 BOOL SetCommMask(HANDLE file, DWORD eventMask)
 {
-    if (!callAllowed("SetCommMask"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("SetCommMask", file);
     if (!dev)
         return FALSE;
     std::lock_guard lock(dev->mutex);
@@ -609,9 +589,7 @@ BOOL SetCommMask(HANDLE file, DWORD eventMask)
 
 BOOL GetCommMask(HANDLE file, LPDWORD eventMask)
 {
-    if (!callAllowed("GetCommMask"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("GetCommMask", file);
     if (!dev)
         return FALSE;
     if (!eventMask)
@@ -623,9 +601,7 @@ BOOL GetCommMask(HANDLE file, LPDWORD eventMask)
 
 BOOL GetCommState(HANDLE file, LPDCB dcb)
 {
-    if (!callAllowed("GetCommState"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("GetCommState", file);
     if (!dev)
         return FALSE;
     if (!dcb)
@@ -644,9 +620,7 @@ BOOL GetCommState(HANDLE file, LPDCB dcb)
 
 BOOL SetCommState(HANDLE file, LPDCB dcb)
 {
-    if (!callAllowed("SetCommState"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("SetCommState", file);
     if (!dev)
         return FALSE;
     if (!dcb)
@@ -766,9 +740,7 @@ BOOL BuildCommDCBA(LPCSTR definition, LPDCB dcb)
 
 BOOL PurgeComm(HANDLE file, DWORD flags)
 {
-    if (!callAllowed("PurgeComm"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("PurgeComm", file);
     if (!dev)
         return FALSE;
     if (flags & ~(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
@@ -793,9 +765,7 @@ BOOL PurgeComm(HANDLE file, DWORD flags)
 
 BOOL WaitCommEvent(HANDLE file, LPDWORD eventMask, LPOVERLAPPED overlapped)
 {
-    if (!callAllowed("WaitCommEvent"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("WaitCommEvent", file);
     if (!dev)
         return FALSE;
     std::unique_lock lock(dev->mutex);
@@ -851,9 +821,7 @@ BOOL WaitCommEvent(HANDLE file, LPDWORD eventMask, LPOVERLAPPED overlapped)
 
 BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT status)
 {
-    if (!callAllowed("ClearCommError"))
-        return FALSE;
-    auto dev = device(file);
+    auto dev = enter("ClearCommError", file);
     if (!dev)
         return FALSE;
     std::lock_guard lock(dev->mutex);

@@ -134,7 +134,6 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait);
 
 BOOL SetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts);
-BOOL GetCommTimeouts(HANDLE file, LPCOMMTIMEOUTS timeouts);
 BOOL SetCommMask(HANDLE file, DWORD eventMask);
 BOOL GetCommMask(HANDLE file, LPDWORD eventMask);
 BOOL GetCommState(HANDLE file, LPDCB dcb);

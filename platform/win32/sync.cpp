@@ -108,26 +108,30 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
     return win32::InsertHandle(std::make_shared<win32::EventObject>(fd, manualReset != FALSE, initialState != FALSE));
 }
 
-BOOL SetEvent(HANDLE event)
+namespace {
+
+template <class Action>
+BOOL withEvent(HANDLE event, Action action)
 {
     auto object = win32::LookupHandleAs<win32::EventObject>(event);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    object->Set();
+    action(*object);
     return TRUE;
+}
+
+} // namespace
+
+BOOL SetEvent(HANDLE event)
+{
+    return withEvent(event, [](win32::EventObject &object) { object.Set(); });
 }
 
 BOOL ResetEvent(HANDLE event)
 {
-    auto object = win32::LookupHandleAs<win32::EventObject>(event);
-    if (!object) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    object->Reset();
-    return TRUE;
+    return withEvent(event, [](win32::EventObject &object) { object.Reset(); });
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds)
