@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -198,24 +199,26 @@ BOOL CSerialPort::ResumeWorker()
     return TRUE;
 }
 
-// The copy is made under the lock that the worker holds while it writes
-// from the same buffer, so a new frame never changes one being written.
+// The worker takes a copy of the frame before it writes, so a frame queued
+// meanwhile replaces the buffer without touching the write in progress.
 void CSerialPort::QueueWrite(const void *bytes, int count)
 {
-    EnterCriticalSection(&m_lock);
-    std::memcpy(m_pWriteBuffer, bytes, static_cast<size_t>(count));
-    m_nPendingWriteLength = count;
-    LeaveCriticalSection(&m_lock);
+    {
+        std::lock_guard lock(m_writeBufferLock);
+        std::memcpy(m_pWriteBuffer, bytes, static_cast<size_t>(count));
+        m_nPendingWriteLength = count;
+    }
     SetEvent(m_hWriteRequest);
 }
 
 void CSerialPort::QueueWriteText(const char *text)
 {
     const size_t length = std::strlen(text);
-    EnterCriticalSection(&m_lock);
-    std::memcpy(m_pWriteBuffer, text, length + 1);
-    m_nPendingWriteLength = static_cast<int>(length);
-    LeaveCriticalSection(&m_lock);
+    {
+        std::lock_guard lock(m_writeBufferLock);
+        std::memcpy(m_pWriteBuffer, text, length + 1);
+        m_nPendingWriteLength = static_cast<int>(length);
+    }
     SetEvent(m_hWriteRequest);
 }
 
@@ -364,14 +367,22 @@ void CSerialPort::FlushPendingWrite(CSerialPort *port)
 
     ResetEvent(port->m_hWriteRequest);
 
+    std::vector<char> frame;
+    size_t textLength = 0;
+    {
+        std::lock_guard lock(port->m_writeBufferLock);
+        frame.assign(port->m_pWriteBuffer, port->m_pWriteBuffer + port->m_nPendingWriteLength);
+        textLength = strnlen(port->m_pWriteBuffer, static_cast<size_t>(port->m_nWriteCapacity));
+    }
+    const DWORD length = static_cast<DWORD>(frame.size());
+
     EnterCriticalSection(&port->m_lock);
     port->m_overlapped.Offset = 0;
     port->m_overlapped.OffsetHigh = 0;
     // Only the transmit side: received bytes not yet read belong to replies
     // (a download still streaming in) and must still be delivered.
     PurgeComm(port->m_hPort, PURGE_TXABORT | PURGE_TXCLEAR);
-    if (!WriteFile(port->m_hPort, port->m_pWriteBuffer, static_cast<DWORD>(port->m_nPendingWriteLength), &written,
-                   &port->m_overlapped)) {
+    if (!WriteFile(port->m_hPort, frame.data(), length, &written, &port->m_overlapped)) {
         const DWORD error = GetLastError();
         if (error == ERROR_IO_PENDING) {
             written = 0;
@@ -382,9 +393,9 @@ void CSerialPort::FlushPendingWrite(CSerialPort *port)
     }
     LeaveCriticalSection(&port->m_lock);
 
-    if (written != static_cast<DWORD>(port->m_nPendingWriteLength)) {
+    if (written != length) {
         Trace("WARNING: WriteFile() error.. Bytes Sent: %d; Message Length: %d\n", static_cast<int>(written),
-              static_cast<int>(strnlen(port->m_pWriteBuffer, static_cast<size_t>(port->m_nWriteCapacity))));
+              static_cast<int>(textLength));
     }
 
     port->SendToOwner(WM_SERIAL_WRITE_DONE, 0);

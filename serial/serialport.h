@@ -9,6 +9,7 @@
 #include "win32/thread.h"
 
 #include <atomic>
+#include <mutex>
 
 class CWnd;
 
@@ -69,4 +70,9 @@ private:
     void WaitForWorkerEnd();
     void SendToOwner(UINT message, WPARAM wParam);
     [[noreturn]] static void EndWorker(CSerialPort *port);
+
+    // Guards the write buffer's contents and m_nPendingWriteLength between
+    // QueueWrite and the worker's copy of the frame. It is never held across
+    // a device call or a box, so queueing never waits on the line.
+    std::mutex m_writeBufferLock;
 };

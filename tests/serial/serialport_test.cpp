@@ -309,3 +309,37 @@ TEST_F(SerialLinkTest, TheFullEditionTracesOpenStartAndEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SerialLinkTest, AFailedReadShowsItsBoxOnTheWorkerAndTheLinkStillTakesFrames)
+{
+    CSerialPort port;
+    OpenAndStart(port);
+    win32::FailCommCall("ReadFile", ERROR_GEN_FAILURE);
+    std::atomic<bool> queued{false};
+    // The box is answered on the worker's thread only after the owner's
+    // thread has queued a frame: queueing must not wait for the worker.
+    win32::SetMessageBoxResponder([&](const win32::MessageBoxRequest &) -> std::optional<int> {
+        if (!queued.load())
+            return std::nullopt;
+        return IDOK;
+    });
+    meter.Send({0x42});
+    ASSERT_TRUE(PumpUntil([] { return !win32::ShownMessageBoxes().empty(); }));
+    port.QueueWrite(kDownload.data(), 10);
+    queued = true;
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 1; }));
+
+    const auto boxes = win32::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(boxes[0].text, "WARNING:  ReadFile() Failed with the following error: \n"
+                             "A device attached to the system is not functioning.\r\n\nPort: 5\n");
+    // The byte whose read failed is read again, once.
+    EXPECT_EQ(owner.Bytes(), Bytes{0x42});
+    ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 10; }));
+    EXPECT_EQ(meter.Received(), kDownload);
+}
+
+} // namespace
