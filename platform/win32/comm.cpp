@@ -64,12 +64,6 @@ BOOL fail(DWORD code)
     return FALSE;
 }
 
-BOOL failFromErrno(int errnoValue)
-{
-    win32::SetLastErrorFromErrno(errnoValue);
-    return FALSE;
-}
-
 // --- speeds ------------------------------------------------------------------
 
 struct Speed {
@@ -167,6 +161,16 @@ public:
     {
         if (win32::ErrorFromErrno(errnoValue) == ERROR_DEVICE_NOT_CONNECTED)
             lost = true;
+    }
+
+    // Fails the call with the code for errno; an errno that means the device
+    // is gone marks it lost.
+    BOOL failFromErrno()
+    {
+        const int error = errno;
+        noteErrno(error);
+        win32::SetLastErrorFromErrno(error);
+        return FALSE;
     }
 
     void completeWait(DWORD status, DWORD events)
@@ -609,8 +613,7 @@ BOOL GetCommState(HANDLE file, LPDCB dcb)
     std::lock_guard lock(dev->mutex);
     termios settings;
     if (::tcgetattr(dev->fd, &settings) != 0) {
-        dev->noteErrno(errno);
-        return failFromErrno(errno);
+        return dev->failFromErrno();
     }
     // The state last set: a pseudo-terminal forces 8 data bits and no
     // parity in its own settings, whatever was asked.
@@ -634,8 +637,7 @@ BOOL SetCommState(HANDLE file, LPDCB dcb)
     std::lock_guard lock(dev->mutex);
     termios settings;
     if (::tcgetattr(dev->fd, &settings) != 0) {
-        dev->noteErrno(errno);
-        return failFromErrno(errno);
+        return dev->failFromErrno();
     }
     ::cfsetispeed(&settings, *speed);
     ::cfsetospeed(&settings, *speed);
@@ -663,8 +665,7 @@ BOOL SetCommState(HANDLE file, LPDCB dcb)
     settings.c_cc[VSTART] = static_cast<cc_t>(dcb->XonChar);
     settings.c_cc[VSTOP] = static_cast<cc_t>(dcb->XoffChar);
     if (::tcsetattr(dev->fd, TCSANOW, &settings) != 0) {
-        dev->noteErrno(errno);
-        return failFromErrno(errno);
+        return dev->failFromErrno();
     }
     if (dcb->fRtsControl != RTS_CONTROL_HANDSHAKE)
         setModemLine(dev->fd, TIOCM_RTS, dcb->fRtsControl != RTS_CONTROL_DISABLE);
@@ -757,8 +758,7 @@ BOOL PurgeComm(HANDLE file, DWORD flags)
     const bool tx = (flags & PURGE_TXCLEAR) && dev->outputQueued() > 0;
     const bool rx = flags & PURGE_RXCLEAR;
     if ((tx || rx) && ::tcflush(dev->fd, tx && rx ? TCIOFLUSH : tx ? TCOFLUSH : TCIFLUSH) != 0) {
-        dev->noteErrno(errno);
-        return failFromErrno(errno);
+        return dev->failFromErrno();
     }
     return TRUE;
 }
@@ -776,8 +776,7 @@ BOOL WaitCommEvent(HANDLE file, LPDWORD eventMask, LPOVERLAPPED overlapped)
         return fail(ERROR_INVALID_PARAMETER);
     int waiting = 0;
     if (::ioctl(dev->fd, FIONREAD, &waiting) != 0) {
-        dev->noteErrno(errno);
-        return failFromErrno(errno);
+        return dev->failFromErrno();
     }
     std::shared_ptr<win32::EventObject> event;
     if (overlapped && overlapped->hEvent) {
@@ -829,8 +828,7 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT status)
         return fail(ERROR_DEVICE_NOT_CONNECTED);
     int inQueue = 0;
     if (::ioctl(dev->fd, FIONREAD, &inQueue) != 0) {
-        dev->noteErrno(errno);
-        return failFromErrno(errno);
+        return dev->failFromErrno();
     }
     int outQueue = 0;
     if (::ioctl(dev->fd, TIOCOUTQ, &outQueue) != 0)

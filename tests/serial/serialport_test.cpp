@@ -342,4 +342,33 @@ TEST_F(SerialLinkTest, AFailedReadShowsItsBoxOnTheWorkerAndTheLinkStillTakesFram
     EXPECT_EQ(meter.Received(), kDownload);
 }
 
+TEST_F(SerialLinkTest, AFailedWriteShowsItsBoxThenReportsTheWriteDoneAndTraces)
+{
+    CSerialPort port;
+    OpenAndStart(port);
+    win32::FailCommCall("WriteFile", ERROR_GEN_FAILURE);
+    std::vector<std::string> seenWhenDone;
+    owner.onMessage = [&](const Notification &n) {
+        if (n.message == WM_SERIAL_WRITE_DONE) {
+            for (const auto &box : win32::ShownMessageBoxes())
+                seenWhenDone.push_back(box.text);
+        }
+    };
+    win32::ClearDebugOutput();
+    port.QueueWrite(kDownload.data(), 10);
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 1; }));
+    ASSERT_EQ(seenWhenDone.size(), 1u);
+    EXPECT_EQ(seenWhenDone[0], "WARNING:  WriteFile() Failed with the following error: \n"
+                               "A device attached to the system is not functioning.\r\n\nPort: 5\n");
+    // The message length counts the buffer up to its first zero byte.
+    EXPECT_EQ(win32::DebugOutput(),
+              std::vector<std::string>{"WARNING: WriteFile() error.. Bytes Sent: 0; Message Length: 3\n"});
+
+    // The failed frame is not written again; the next one goes out.
+    const Bytes next = {0xAA, 0xCC, 0x01, 0, 0, 0, 0, 0, 0, 0xBB};
+    port.QueueWrite(next.data(), 10);
+    ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 10; }));
+    EXPECT_EQ(meter.Received(), next);
+}
+
 } // namespace
