@@ -2,6 +2,7 @@
 
 #include "win32/error.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -17,7 +18,7 @@ struct PendingSend {
     WPARAM wParam;
     LPARAM lParam;
     LRESULT result = 0;
-    bool done = false;
+    std::atomic<bool> done{false};
     bool failed = false;
 };
 
@@ -39,10 +40,34 @@ std::map<HWND, Window> g_windows;
 std::map<std::thread::id, ThreadQueue> g_queues;
 uintptr_t g_nextHandle = 0x10000;
 
+// Counts the sends queued so far, so that a waiting thread can watch for
+// the next one without the lock.
+std::atomic<uint64_t> g_queuedSends{0};
+
+// A send is a round trip between two threads, one per received byte. Going
+// to sleep on the condition costs each side a scheduler wake-up; a short spin
+// first keeps a stream of sends from paying that for every byte, and an idle
+// thread still sleeps after it.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+template <class Ready>
+bool spinUntil(Ready ready)
+{
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    do {
+        if (ready())
+            return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < end);
+    return ready();
+}
+
 std::mutex g_boxMutex;
 win32::MessageBoxPresenter g_presenter;
 win32::MessageBoxResponder g_responder;
 std::vector<win32::MessageBoxRequest> g_shownBoxes;
+
+std::atomic<win32::WindowObjectReader> g_windowObjectReader{nullptr};
 
 std::mutex g_debugMutex;
 std::vector<std::string> g_debugLines;
@@ -75,12 +100,14 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     PendingSend send{hWnd, msg, wParam, lParam};
     ThreadQueue &queue = g_queues[window.owner];
     queue.sends.push_back(&send);
+    g_queuedSends.fetch_add(1);
     std::function<void()> wake = queue.wake;
     g_changed.notify_all();
     lock.unlock();
     if (wake)
         wake();
 
+    spinUntil([&] { return send.done.load(); });
     lock.lock();
     while (!send.done) {
         // As on Windows, a thread blocked in a send still serves the
@@ -111,6 +138,22 @@ BOOL PeekMessageA(LPMSG, HWND, UINT, UINT, UINT)
 {
     win32::ServeSentMessages();
     return FALSE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *, BOOL, DWORD milliseconds, DWORD)
+{
+    if (count != 0) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0xFFFFFFFFu;
+    }
+    const auto self = std::this_thread::get_id();
+    std::unique_lock lock(g_mutex);
+    auto queued = [&] { return !queueIsEmpty(self); };
+    if (milliseconds == INFINITE)
+        g_changed.wait(lock, queued);
+    else if (!g_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), queued))
+        return 0x102u; // WAIT_TIMEOUT
+    return count;
 }
 
 void Sleep(DWORD milliseconds)
@@ -157,6 +200,14 @@ void OutputDebugStringA(LPCSTR text)
 }
 
 namespace win32 {
+
+void SetWindowObjectReader(WindowObjectReader reader) { g_windowObjectReader.store(reader); }
+
+HWND WindowHandleOf(const CWnd *window)
+{
+    WindowObjectReader reader = g_windowObjectReader.load();
+    return (window && reader) ? reader(window) : nullptr;
+}
 
 HWND RegisterWindow(WindowProcedure *procedure)
 {
@@ -221,10 +272,16 @@ bool ServeSentMessages()
 bool WaitAndServeSentMessages(DWORD milliseconds)
 {
     const auto self = std::this_thread::get_id();
+    const uint64_t seen = g_queuedSends.load();
     {
         std::unique_lock lock(g_mutex);
-        g_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                           [&] { return !queueIsEmpty(self); });
+        if (queueIsEmpty(self)) {
+            lock.unlock();
+            spinUntil([&] { return g_queuedSends.load() != seen; });
+            lock.lock();
+            g_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                               [&] { return !queueIsEmpty(self); });
+        }
     }
     return ServeSentMessages();
 }

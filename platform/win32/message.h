@@ -56,6 +56,14 @@ BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT rem
 
 void Sleep(DWORD milliseconds);
 
+#define QS_SENDMESSAGE 0x0040u
+#define QS_ALLINPUT 0x04FFu
+
+// Waits until a message is sent to one of the calling thread's windows or
+// the time is up: WAIT_OBJECT_0 + count for a message, WAIT_TIMEOUT. Waiting
+// on objects at the same time is not supported (count must be 0).
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
+
 // --- message boxes ----------------------------------------------------------
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
@@ -82,9 +90,21 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type);
 // --- debugger output --------------------------------------------------------
 void OutputDebugStringA(LPCSTR text);
 
+// The framework's window class (the MFC stand-in defines it).
+class CWnd;
+
 // The stand-in's own interfaces: used by the framework stand-in that hosts
 // windows, and by tests. The program's code does not call them.
 namespace win32 {
+
+// --- window objects ---
+// Code below the framework that holds a CWnd* (the serial link) sends to
+// the handle the object holds at that moment, null once its window is gone.
+// The framework stand-in says how to read it; without a reader every window
+// object reads as null, so sends to it fail at once.
+using WindowObjectReader = HWND (*)(const CWnd *window);
+void SetWindowObjectReader(WindowObjectReader reader);
+HWND WindowHandleOf(const CWnd *window);
 
 // --- windows ---
 class WindowProcedure {

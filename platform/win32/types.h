@@ -65,3 +65,24 @@ struct POINT {
     LONG x;
     LONG y;
 };
+
+#define MAXDWORD 0xFFFFFFFFu
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES *LPSECURITY_ATTRIBUTES;
+
+// Internal holds the operation's status (0, a Windows error code, or
+// STATUS_PENDING while it runs); InternalHigh the bytes transferred.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+typedef OVERLAPPED *LPOVERLAPPED;
+#define STATUS_PENDING 0x00000103u

@@ -1,0 +1,335 @@
+#include "devicemapfolder.h"
+#include "fakemeter.h"
+
+#include "win32/comm.h"
+#include "win32/devicemap.h"
+#include "win32/error.h"
+#include "win32/registry.h"
+#include "win32/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using testsupport::Bytes;
+using testsupport::DeviceMapFolder;
+using testsupport::FakeMeter;
+
+namespace {
+
+HANDLE openPort(const char *name)
+{
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+// Bytes the meter sent reach the port's input queue a moment later.
+DWORD waitForInQueue(HANDLE port, DWORD count)
+{
+    COMSTAT status{};
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        DWORD errors;
+        if (!ClearCommError(port, &errors, &status))
+            return 0;
+        if (status.cbInQue >= count)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < limit);
+    return status.cbInQue;
+}
+
+TEST(DeviceNames, AreParsedAsWindowsAcceptsThem)
+{
+    const struct {
+        const char *name;
+        std::optional<unsigned> number;
+    } cases[] = {
+        {"COM1", 1u},         {"com9", 9u},          {"COM10", std::nullopt}, {"\\\\.\\COM10", 10u},
+        {"\\\\.\\com9", 9u},  {"COM0", std::nullopt}, {"COM", std::nullopt},  {"COM1x", std::nullopt},
+        {"COM-1", std::nullopt}, {"\\\\.\\COM01", std::nullopt}, {"LPT1", std::nullopt}, {"", std::nullopt},
+        {"\\\\.\\COM99999999999", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(win32::ParseCommDeviceName(c.name), c.number) << c.name;
+}
+
+TEST(DeviceMap, ALinkWinsOverTheAutomaticNumbers)
+{
+    DeviceMapFolder map;
+    EXPECT_EQ(win32::CommDevicePath(1), "/dev/ttyS0");
+    EXPECT_EQ(win32::CommDevicePath(32), "/dev/ttyS31");
+    EXPECT_EQ(win32::CommDevicePath(33), "/dev/ttyUSB0");
+    EXPECT_EQ(win32::CommDevicePath(65), "/dev/ttyACM0");
+    EXPECT_EQ(win32::CommDevicePath(97), "");
+    map.Link(1, "/dev/null");
+    EXPECT_EQ(win32::CommDevicePath(1), map.Path() + "/com1");
+}
+
+TEST(Registry, ListsTheMappedPortsInNumberOrderWithTheirNames)
+{
+    DeviceMapFolder map;
+    FakeMeter a, b;
+    map.Link(120, b.DevicePath());
+    map.Link(110, a.DevicePath());
+    map.Link(130, "/nonexistent/device"); // not present, not listed
+
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\DeviceMap\\SerialComm", 0, KEY_READ, &key), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    for (DWORD index = 0;; ++index) {
+        char valueName[256];
+        DWORD valueNameLength = sizeof valueName;
+        BYTE data[30];
+        DWORD dataLength = sizeof data;
+        DWORD type = 0;
+        const LONG result = RegEnumValueA(key, index, valueName, &valueNameLength, nullptr, &type, data, &dataLength);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(result, ERROR_SUCCESS);
+        EXPECT_EQ(type, REG_SZ);
+        EXPECT_EQ(dataLength, std::strlen(reinterpret_cast<char *>(data)) + 1);
+        names.emplace_back(reinterpret_cast<char *>(data));
+    }
+    // The machine's own ports come first; ours are the last two.
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "COM110");
+    EXPECT_EQ(names.back(), "COM120");
+
+    char small[3];
+    DWORD smallLength = sizeof small;
+    EXPECT_EQ(RegEnumValueA(key, 0, small, &smallLength, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Other", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(ErrorTexts, AreTheSystemsWithALineBreak)
+{
+    char *text = nullptr;
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                             ERROR_ACCESS_DENIED, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                             reinterpret_cast<LPSTR>(&text), 0, nullptr),
+              0u);
+    EXPECT_STREQ(text, "Access is denied.\r\n");
+    LocalFree(text);
+    text = nullptr;
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 123456, 0,
+                             reinterpret_cast<LPSTR>(&text), 0, nullptr),
+              0u);
+    EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
+    EXPECT_EQ(text, nullptr);
+
+    const struct {
+        int errnoValue;
+        DWORD code;
+    } cases[] = {{ENOENT, ERROR_FILE_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED}, {EBUSY, ERROR_SHARING_VIOLATION},
+                 {EINVAL, ERROR_INVALID_PARAMETER}, {EIO, ERROR_DEVICE_NOT_CONNECTED}, {EPIPE, ERROR_GEN_FAILURE}};
+    for (const auto &c : cases)
+        EXPECT_EQ(win32::ErrorFromErrno(c.errnoValue), c.code) << c.errnoValue;
+}
+
+class CommTest : public ::testing::Test {
+protected:
+    void SetUp() override { map.Link(7, meter.DevicePath()); }
+    void TearDown() override { win32::ResetCommFaults(); }
+
+    DeviceMapFolder map;
+    FakeMeter meter;
+};
+
+TEST_F(CommTest, OpenIsExclusiveAndUnknownNamesFail)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(openPort("\\\\.\\COM7"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(port);
+    port = openPort("\\\\.\\COM7");
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    CloseHandle(port);
+
+    map.Link(10, meter.DevicePath());
+    EXPECT_EQ(openPort("COM10"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    port = openPort("\\\\.\\COM10");
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    CloseHandle(port);
+
+    for (const char *name : {"COM0", "\\\\.\\COM200", "COM"}) {
+        EXPECT_EQ(openPort(name), INVALID_HANDLE_VALUE) << name;
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << name;
+    }
+}
+
+TEST_F(CommTest, APortAnotherProgramHoldsIsDenied)
+{
+    const int other = ::open(meter.DevicePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(openPort("COM7"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    ::close(other);
+}
+
+TEST_F(CommTest, LineSettingsGoThroughTheModeTextAndReadBack)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    dcb.EvtChar = 'q';
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fOutxCtsFlow = TRUE;
+    ASSERT_TRUE(BuildCommDCBA("baud=9600 parity=N data=8 stop=1", &dcb));
+    EXPECT_EQ(dcb.fOutxCtsFlow, 0u);
+    // A pseudo-terminal has no modem lines: setting RTS is no failure.
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    DCB back{};
+    ASSERT_TRUE(GetCommState(port, &back));
+    EXPECT_EQ(back.BaudRate, 9600u);
+    EXPECT_EQ(back.ByteSize, 8);
+    EXPECT_EQ(back.Parity, NOPARITY);
+    EXPECT_EQ(back.StopBits, ONESTOPBIT);
+    EXPECT_EQ(back.EvtChar, 'q');
+    EXPECT_EQ(back.fRtsControl, static_cast<DWORD>(RTS_CONTROL_ENABLE));
+
+    ASSERT_TRUE(BuildCommDCBA("baud=19200 parity=e data=7 stop=2", &dcb));
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    ASSERT_TRUE(GetCommState(port, &back));
+    EXPECT_EQ(back.BaudRate, 19200u);
+    EXPECT_EQ(back.ByteSize, 7);
+    EXPECT_EQ(back.Parity, EVENPARITY);
+    EXPECT_EQ(back.StopBits, TWOSTOPBITS);
+
+    dcb.BaudRate = 12345;
+    EXPECT_FALSE(SetCommState(port, &dcb));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    CloseHandle(port);
+}
+
+TEST(BuildCommDCB, RefusesTextsItDoesNotUnderstand)
+{
+    for (const char *text : {"", "baud=", "baud=abc parity=N", "parity=X", "data=9", "stop=3", "speed=9600",
+                             "baud=9600 parity=N data=8 stop=1 extra"}) {
+        DCB dcb{};
+        EXPECT_FALSE(BuildCommDCBA(text, &dcb)) << text;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << text;
+    }
+}
+
+TEST_F(CommTest, OverlappedEventWaitSignalsItsEventWhenBytesArrive)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR | EV_RXFLAG));
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    DWORD events = 0xFFFF;
+    EXPECT_FALSE(WaitCommEvent(port, &events, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_TIMEOUT);
+    // A second wait while one is pending is refused.
+    EXPECT_FALSE(WaitCommEvent(port, &events, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    meter.Send({0x41, 0x42});
+    EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(events, EV_RXCHAR | EV_RXFLAG);
+    EXPECT_EQ(waitForInQueue(port, 2), 2u);
+
+    // Bytes already waiting: the next wait completes at once, event set.
+    ResetEvent(overlapped.hEvent);
+    EXPECT_TRUE(WaitCommEvent(port, &events, &overlapped));
+    EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 0), WAIT_OBJECT_0);
+
+    BYTE byte = 0;
+    DWORD count = 0;
+    ASSERT_TRUE(ReadFile(port, &byte, 1, &count, &overlapped));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(byte, 0x41);
+    const char frame[] = "\xaa\xcc\x03\x00\x00\x00\x00\x00\x00\xbb";
+    ASSERT_TRUE(WriteFile(port, frame, 10, &count, &overlapped));
+    EXPECT_EQ(count, 10u);
+    ASSERT_TRUE(meter.WaitForReceived(10));
+    EXPECT_EQ(meter.Requests().size(), 1u);
+
+    // Receive side purged: the byte still waiting is gone.
+    ASSERT_TRUE(PurgeComm(port, PURGE_RXABORT | PURGE_RXCLEAR));
+    EXPECT_EQ(waitForInQueue(port, 0), 0u);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(port);
+}
+
+TEST_F(CommTest, APendingReadCompletesInGetOverlappedResult)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS timeouts{1000, 1000, 1000, 1000, 1000};
+    ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+    OVERLAPPED overlapped{};
+    BYTE bytes[3] = {};
+    DWORD count = 99;
+    EXPECT_FALSE(ReadFile(port, bytes, 3, &count, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &count, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+    meter.Send({1, 2, 3});
+    ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &count, TRUE));
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(bytes[2], 3);
+    CloseHandle(port);
+}
+
+TEST_F(CommTest, AnUnpluggedDeviceEndsThePendingWaitAndFailsEveryCall)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD events = 0;
+    EXPECT_FALSE(WaitCommEvent(port, &events, &overlapped));
+    meter.Unplug();
+    EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 5000), WAIT_OBJECT_0);
+    DWORD count;
+    EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &count, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    DWORD errors;
+    COMSTAT status;
+    EXPECT_FALSE(ClearCommError(port, &errors, &status));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_FALSE(WaitCommEvent(port, &events, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    BYTE byte;
+    EXPECT_FALSE(ReadFile(port, &byte, 1, &count, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    CloseHandle(overlapped.hEvent);
+    EXPECT_TRUE(CloseHandle(port));
+}
+
+TEST_F(CommTest, ASeamMakesOneNamedCallFailWithTheChosenCode)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    std::vector<std::string> calls;
+    win32::SetCommCallHook([&](const std::string &name) { calls.push_back(name); });
+    win32::FailCommCall("PurgeComm", ERROR_GEN_FAILURE);
+    EXPECT_FALSE(PurgeComm(port, PURGE_RXCLEAR));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    EXPECT_TRUE(PurgeComm(port, PURGE_RXCLEAR));
+    EXPECT_TRUE(SetCommMask(port, EV_RXCHAR));
+    EXPECT_EQ(calls, (std::vector<std::string>{"PurgeComm", "PurgeComm", "SetCommMask"}));
+    win32::ResetCommFaults();
+    win32::FailCommCall("CreateFileA", ERROR_ACCESS_DENIED);
+    CloseHandle(port);
+    EXPECT_EQ(openPort("COM7"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+} // namespace
