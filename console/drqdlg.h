@@ -4,7 +4,7 @@
 
 #include "buttonst/buttonst.h"
 #include "console/editlistctrl.h"
-#include "console/serialport_placeholder.h"
+#include "serial/serialport.h"
 #include "mfc/afxwin.h"
 
 // The dialog's only timer: the live-reading poll.

@@ -3,6 +3,7 @@
 #include "mfc/dialogwindow.h"
 #include "mfc/icon.h"
 #include "mfc/messagebox.h"
+#include "mfc/windowdata.h"
 #include "win32/message.h"
 
 #include <QApplication>
@@ -39,6 +40,9 @@ void InitFramework()
     win32::SetThreadWakeHook([] {
         QMetaObject::invokeMethod(qApp, [] { win32::ServeSentMessages(); }, Qt::QueuedConnection);
     });
+    // Code below the framework that holds a window object (the serial link's
+    // worker) reads its handle through this, from its own thread.
+    win32::SetWindowObjectReader(&HandleOfObject);
     InstallMessageBoxPresenter();
     InstallDialogKeyboard();
 }
@@ -46,6 +50,7 @@ void InitFramework()
 void ShutdownFramework()
 {
     win32::SetThreadWakeHook(nullptr);
+    win32::SetWindowObjectReader(nullptr);
     RemoveMessageBoxPresenter();
     ReleaseIconPictures();
 }

@@ -1,6 +1,8 @@
 // The full edition's main dialog and About box, driven as a person would.
 #include "console/drq.h"
 #include "console/drqdlg.h"
+#include "devicemapfolder.h"
+#include "fakemeter.h"
 #include "guitest.h"
 #include "mfc/dc.h"
 #include "mfc/dialogbuilder.h"
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -296,6 +300,48 @@ TEST_F(MainDialogTest, DrawsTheApplicationIconCentredWhileMinimised)
         }
         dlg.EndDialog(IDOK);
     });
+}
+
+// The main dialog with a count of the bytes that reach it.
+class CCountingDlg : public CDRQDlg {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    std::atomic<int> bytes{0};
+
+protected:
+    afx_msg LRESULT OnCountedByte(WPARAM wParam, LPARAM lParam)
+    {
+        ++bytes;
+        return OnSerialByte(wParam, lParam);
+    }
+};
+
+BEGIN_MESSAGE_MAP(CCountingDlg, CDRQDlg)
+    ON_MESSAGE(WM_SERIAL_BYTE, &CCountingDlg::OnCountedByte)
+END_MESSAGE_MAP()
+
+TEST_F(MainDialogTest, EndingWhileThePortIsOpenAndBytesArriveEndsTheWorkerAndClosesTheDevice)
+{
+    testsupport::DeviceMapFolder devices;
+    testsupport::FakeMeter meter;
+    devices.Link(3, meter.DevicePath());
+    {
+        CCountingDlg dlg;
+        guitest::RunModal([&] { return static_cast<long long>(dlg.DoModal()); },
+                          [&](QWidget *window) {
+                              ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
+                              dlg.m_port.StartWorker();
+                              meter.SendPaced(testsupport::Bytes(2000, 0x55), std::chrono::milliseconds(1));
+                              ASSERT_TRUE(guitest::WaitFor([&] { return dlg.bytes > 20; }));
+                              QTest::mouseClick(guitest::Control(window, IDOK), Qt::LeftButton);
+                          });
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+        EXPECT_FALSE(meter.AllSent()); // bytes were still coming as the dialog went
+    }
+    // The worker has ended and the device is closed: the port opens again.
+    CSerialPort again;
+    EXPECT_TRUE(again.OpenPort(nullptr, 3, 9600, 'N', 8, 1, EV_RXCHAR, 512));
 }
 
 } // namespace
