@@ -1,6 +1,7 @@
 #include "console/drq.h"
 
-#include "console/drqdlg.h"
+// Each program compiles this file with the header of its own main dialog.
+#include EDITION_DIALOG_HEADER
 
 BEGIN_MESSAGE_MAP(CDRQApp, CWinApp)
     ON_COMMAND(ID_HELP, &CWinApp::OnHelp)

@@ -1,12 +1,29 @@
 #include "console/drqdlg.h"
 
-#include "console/aboutdlg.h"
+#include "console/protocol.h"
 #include "resources/resource.h"
 #include "win32/profile.h"
 
 #include <cstdio>
 
-BEGIN_MESSAGE_MAP(CDRQDlg, CDialog)
+const Edition kFullEdition = {
+    kNoPortSelectedText,
+    kPortCannotOpenText,
+    kPortButtonCloseText,
+    kPortButtonOpenText,
+    true, // the port list is disabled while the port is open
+    kPortNotOpenText,
+    kCaptionVXL,
+    kAcknowledgements,
+    static_cast<int>(std::size(kAcknowledgements)),
+    kControlTexts[1].text, // "CUT"
+    100,
+    kReportNoDataText,
+    kReportInitFailedText,
+    kReportCannotStartText,
+};
+
+BEGIN_MESSAGE_MAP(CDRQDlg, CMeterDlg)
     ON_MESSAGE(WM_SERIAL_BYTE, &CDRQDlg::OnSerialByte)
     ON_WM_SYSCOMMAND()
     ON_WM_PAINT()
@@ -27,26 +44,13 @@ BEGIN_MESSAGE_MAP(CDRQDlg, CDialog)
     ON_BN_CLICKED(IDC_BTN_WAVE, &CDRQDlg::OnWaveChange)
 END_MESSAGE_MAP()
 
-CDRQDlg::CDRQDlg(CWnd *parent) : CDialog(IDD_MAIN_DIALOG, parent)
-{
-    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
-    m_portCount = 0;
-    m_prevPortCount = 0;
-    m_inFrame = 0;
-}
+CDRQDlg::CDRQDlg(CWnd *parent) : CMeterDlg(kFullEdition, parent) {}
 
-// The members go in reverse order of declaration, the serial link last: it
-// ends a running worker once the window is already gone.
 CDRQDlg::~CDRQDlg() = default;
 
 void CDRQDlg::DoDataExchange(CDataExchange *dx)
 {
-    CDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDC_COMBO_LANGUAGE, m_comboLanguage);
-    DDX_Control(dx, IDC_ICON_LINK, m_linkIcon);
-    DDX_Control(dx, IDC_LIST_RECORDS, m_list);
-    DDX_Control(dx, IDC_COMBO_PORT, m_comboPort);
-    DDX_Control(dx, IDC_ICON_PORT, m_portIcon);
+    CMeterDlg::DoDataExchange(dx);
     DDX_Control(dx, IDC_COMBO_WAVE, m_comboWave);
 }
 
@@ -63,53 +67,14 @@ CString CDRQDlg::SettingsPath() const
 
 BOOL CDRQDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-
-    // The About item at the end of the system menu.
-    CMenu *pSysMenu = GetSystemMenu(FALSE);
-    if (pSysMenu != nullptr) {
-        CString strAboutMenu;
-        strAboutMenu.LoadString(IDS_ABOUTBOX);
-        if (!strAboutMenu.IsEmpty()) {
-            pSysMenu->AppendMenu(MF_SEPARATOR);
-            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
-        }
-    }
-
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
-
-    m_hIconPortOpen = AfxGetApp()->LoadIcon(IDI_PORT_OPEN);
-    m_hIconPortClosed = AfxGetApp()->LoadIcon(IDI_PORT_CLOSED);
-    m_hIconLinked = AfxGetApp()->LoadIcon(IDI_LINKED);
-    m_hIconUnlinked = AfxGetApp()->LoadIcon(IDI_UNLINKED);
-
-    m_portIcon.SetIcon(m_hIconPortClosed);
-    m_linkIcon.SetIcon(m_hIconUnlinked);
-
-    m_portToggle = 0;
-    m_portOpen = 0;
-    m_rxCount = 0;
-    m_recordCount = 0;
-    m_selectedPort = -1;
-
-    m_comboLanguage.ResetContent();
-    m_comboLanguage.AddString("中文");
-    m_comboLanguage.AddString("ENGLISH");
-    m_comboLanguage.AddString("ITALIANO");
+    InitDialogCommon();
 
     const CString path = SettingsPath();
     m_language = static_cast<signed char>(GetPrivateProfileIntA("Section", "Language", 0, path) & 0xFF);
 
     ApplyLanguage();
 
-    static const int kButtonIcons[4] = {IDI_DOWNLOAD, IDI_DELETE, IDI_DELETE_ALL, IDI_SAVE};
-    for (int k = 0; k < 4; ++k) {
-        m_btn[k].SubclassDlgItem(IDC_BTN_DOWNLOAD + k, this);
-        m_btn[k].SetIcon(static_cast<HICON>(
-            LoadImage(AfxGetInstanceHandle(), MAKEINTRESOURCE(kButtonIcons[k]), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)));
-        m_btn[k].SetFlat(FALSE);
-    }
+    AttachImageButtons();
 
     for (int &wave : m_waves)
         wave = 0;
@@ -133,52 +98,23 @@ BOOL CDRQDlg::OnInitDialog()
     return TRUE;
 }
 
-void CDRQDlg::OnSysCommand(UINT nID, LPARAM lParam)
-{
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-        CAboutDlg dlgAbout;
-        dlgAbout.DoModal();
-    } else {
-        CDialog::OnSysCommand(nID, lParam);
-    }
-}
+// Handlers whose substance comes with the live reading and the wavelength
+// switch.
+void CDRQDlg::OnDisconnect() { CMeterDlg::OnDisconnect(); }
 
-void CDRQDlg::OnPaint()
-{
-    if (IsIconic()) {
-        CPaintDC dc(this);
-        SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-
-        const int cxIcon = GetSystemMetrics(SM_CXICON);
-        const int cyIcon = GetSystemMetrics(SM_CYICON);
-        CRect rect;
-        GetClientRect(&rect);
-        const int x = (rect.Width() - cxIcon + 1) / 2;
-        const int y = (rect.Height() - cyIcon + 1) / 2;
-
-        dc.DrawIcon(x, y, m_hIcon);
-    } else {
-        CDialog::OnPaint();
-    }
-}
-
-HCURSOR CDRQDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }
-
-// Handlers whose substance comes with the port, command, receiver, language,
-// live-reading and report code.
-LRESULT CDRQDlg::OnSerialByte(WPARAM, LPARAM) { return 0; }
-void CDRQDlg::OnPortListDropDown() {}
-void CDRQDlg::OnOpenClosePort() {}
-void CDRQDlg::OnConnect() {}
-void CDRQDlg::OnDisconnect() {}
-void CDRQDlg::OnDownload() {}
-void CDRQDlg::OnSaveOrPrint() {}
-void CDRQDlg::OnLanguageCloseUp() {}
-void CDRQDlg::OnTimeSet() {}
-void CDRQDlg::OnPowerCalibrate() {}
-void CDRQDlg::OnFactoryReset() {}
-void CDRQDlg::OnDeleteSelected() {}
-void CDRQDlg::OnDeleteAll() {}
 void CDRQDlg::OnTimer(UINT_PTR nIDEvent) { CDialog::OnTimer(nIDEvent); }
+
 void CDRQDlg::OnWaveChange() {}
-void CDRQDlg::ApplyLanguage() {}
+
+bool CDRQDlg::IsValidConnectAcknowledgement() const { return FALSE; }
+
+void CDRQDlg::MarkConnected() {}
+
+void CDRQDlg::ShowLiveReading() {}
+
+std::string CDRQDlg::RecordWavelengthText(int waveIndex) const
+{
+    return FormatRecordWavelength(WaveAt(m_waves, 220, waveIndex), waveIndex);
+}
+
+void CDRQDlg::SaveLanguage() {}

@@ -1,0 +1,38 @@
+// What sets the two editions apart in the code they share: the texts that
+// differ between them and the few switches of their behaviour. Each edition
+// defines one Edition next to its main dialog and hands it to CMeterDlg.
+#pragma once
+
+#include "console/texts.h"
+
+struct Edition {
+    // Port list and port button.
+    const LanguageText &noPortSelected;
+    const LanguageText &portCannotOpen;
+    const LanguageText &portButtonClose; // caption after an open through the button
+    const LanguageText &portButtonOpen;  // caption after a close through the button
+    bool disablesPortListWhileOpen;
+
+    // Requests: the port-open guard of connect, disconnect and download (the
+    // other requests use kPortNotOpenText), and the delete-all confirmation's
+    // caption.
+    const LanguageText &connectionGuard;
+    const LanguageText &deleteAllCaption;
+
+    // The meter's acknowledgements that show a box.
+    const AcknowledgementText *acknowledgements;
+    int acknowledgementCount;
+
+    // Languages: the disconnect button's text and the Chinese width of the
+    // date/time column.
+    const LanguageText &disconnectButton;
+    int chineseDateTimeWidth;
+
+    // The report's messages.
+    const LanguageText &reportNoData;
+    const LanguageText &reportInitFailed;
+    const LanguageText &reportCannotStart;
+};
+
+// The acknowledgement box of an edition for a code, or nullptr.
+const AcknowledgementText *FindAcknowledgement(const Edition &edition, BYTE code);
