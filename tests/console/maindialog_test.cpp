@@ -1,5 +1,5 @@
 // The full edition's main dialog and About box, driven as a person would.
-#include "console/drq.h"
+#include "programtest.h"
 #include "console/drqdlg.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"
@@ -28,42 +28,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs the program's own start: InitInstance with its modal dialog, the
-// script inside the dialog's loop.
-class MainDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("vxl-test-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        AfxWinInit((m_dir / "VXL").c_str());
-        win32::ClearShownMessageBoxes();
-    }
-    void TearDown() override
-    {
-        guitest::StopAnsweringBoxes();
-        guitest::CloseAllDialogs();
-        fs::remove_all(m_dir);
-    }
-
-    void writeSettings(const std::string &text) { std::ofstream(m_dir / "DRQ.ini") << text; }
-
-    // Runs the program with `script`; returns InitInstance's result.
-    BOOL runProgram(std::function<void(CDRQDlg &, QWidget *)> script)
-    {
-        return static_cast<BOOL>(guitest::RunModal([] { return static_cast<long long>(g_app.InitInstance()); },
-                                                   [script](QWidget *window) {
-                                                       auto *dlg = static_cast<CDRQDlg *>(AfxGetMainWnd());
-                                                       ASSERT_NE(dlg, nullptr);
-                                                       script(*dlg, window);
-                                                   }));
-    }
-
-    fs::path m_dir;
-};
+class MainDialogTest : public ProgramTest {};
 
 int iconIdOf(CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
 

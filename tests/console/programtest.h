@@ -1,0 +1,56 @@
+// The test fixture that starts the full edition as a person would: the
+// program's own InitInstance with its modal dialog, in a program folder of
+// its own (where "DRQ.ini" lives), with scripts run inside the dialog's loop.
+#pragma once
+
+#include "console/drq.h"
+#include "console/drqdlg.h"
+#include "guitest.h"
+#include "mfc/afxwin.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+// Runs the program's own start: InitInstance with its modal dialog, the
+// script inside the dialog's loop.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("vxl-test-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        AfxWinInit((m_dir / "VXL").c_str());
+        win32::ClearShownMessageBoxes();
+    }
+    void TearDown() override
+    {
+        guitest::StopAnsweringBoxes();
+        guitest::CloseAllDialogs();
+        fs::remove_all(m_dir);
+    }
+
+    void writeSettings(const std::string &text) { std::ofstream(m_dir / "DRQ.ini") << text; }
+
+    // Runs the program with `script`; returns InitInstance's result.
+    BOOL runProgram(std::function<void(CDRQDlg &, QWidget *)> script)
+    {
+        return static_cast<BOOL>(guitest::RunModal([] { return static_cast<long long>(g_app.InitInstance()); },
+                                                   [script](QWidget *window) {
+                                                       auto *dlg = static_cast<CDRQDlg *>(AfxGetMainWnd());
+                                                       ASSERT_NE(dlg, nullptr);
+                                                       script(*dlg, window);
+                                                   }));
+    }
+
+    fs::path m_dir;
+};
