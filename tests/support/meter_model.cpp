@@ -1,5 +1,7 @@
 #include "meter_model.h"
 
+#include "fakemeter.h"
+
 namespace testsupport {
 
 namespace {
@@ -132,6 +134,19 @@ std::vector<MeterRecord> MeterModel::SampleRecords(int count)
         records.push_back(r);
     }
     return records;
+}
+
+void AnswerWith(FakeMeter &meter, MeterModel &model)
+{
+    meter.SetRequestHandler([&model](FakeMeter &self, const RequestFrame &frame) {
+        Bytes answer;
+        {
+            std::lock_guard lock(model.mutex);
+            answer = model.Answer(Bytes(frame.begin(), frame.end()));
+        }
+        if (!answer.empty())
+            self.Send(std::move(answer));
+    });
 }
 
 } // namespace testsupport

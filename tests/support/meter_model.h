@@ -6,6 +6,7 @@
 #include "console/protocol.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace testsupport {
@@ -51,6 +52,16 @@ public:
 
     // Records numbered 1..count with distinct, recognisable values.
     static std::vector<MeterRecord> SampleRecords(int count);
+
+    // Held while the meter answers; a test locks it to read or change the
+    // model while a fake meter serves it.
+    std::mutex mutex;
 };
+
+class FakeMeter;
+
+// Makes the fake meter answer every request frame it receives as `model`
+// says, on the meter's own thread.
+void AnswerWith(FakeMeter &meter, MeterModel &model);
 
 } // namespace testsupport

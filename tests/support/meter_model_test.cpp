@@ -1,5 +1,11 @@
 #include "meter_model.h"
 
+#include "fakemeter.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -99,6 +105,33 @@ TEST(MeterModel, IgnoresWhatIsNotARequestFrame)
     EXPECT_TRUE(meter.Answer({0xAA, 0xCC, 0x01}).empty());
     EXPECT_TRUE(meter.Answer({0xAA, 0xEE, 0x01, 0, 0, 0, 0, 0, 0, 0xBB}).empty());
     EXPECT_TRUE(meter.Answer(EncodeRequest(0x55)).empty());
+}
+
+TEST(AnswerWith, TheFakeMeterAnswersRequestsFromTheModelOverTheLine)
+{
+    FakeMeter meter;
+    MeterModel model;
+    model.records = MeterModel::SampleRecords(2);
+    AnswerWith(meter, model);
+
+    const int fd = ::open(meter.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const Bytes request = EncodeRequest(CMD_DOWNLOAD);
+    ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+
+    const Bytes expected = model.Answer(request);
+    Bytes got;
+    while (got.size() < expected.size()) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_GT(::poll(&p, 1, 5000), 0) << "no answer";
+        uint8_t buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(meter.Requests().size(), 1u);
 }
 
 } // namespace
