@@ -102,19 +102,52 @@ BOOL CDRQDlg::OnInitDialog()
 // switch.
 void CDRQDlg::OnDisconnect() { CMeterDlg::OnDisconnect(); }
 
-void CDRQDlg::OnTimer(UINT_PTR nIDEvent) { CDialog::OnTimer(nIDEvent); }
+void CDRQDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    // The poll goes out without the port-open guard: a tick must never put up
+    // a box, and a poll that cannot be written is simply lost.
+    if (nIDEvent == LIVE_TIMER_ID && m_connected == 1) {
+        static const char kLiveReadingRequest[] = "aa cc 72 00 00 00 00 00 00 bb";
+        BYTE frame[sizeof kLiveReadingRequest / 2];
+        HexTextToBytes(kLiveReadingRequest, frame);
+        m_port.QueueWrite(frame, REQUEST_FRAME_LENGTH);
+    }
+    CDialog::OnTimer(nIDEvent);
+}
 
-void CDRQDlg::OnWaveChange() {}
+void CDRQDlg::OnWaveChange()
+{
+    // No selection (CB_ERR) goes out as 0xFF.
+    const BYTE frame[REQUEST_FRAME_LENGTH] = {
+        FRAME_START, REQUEST_TAG, CMD_WAVE_SWITCH, static_cast<BYTE>(m_comboWave.GetCurSel()), 0, 0, 0, 0, 0,
+        FRAME_END};
+    if (PortOpenGuard(kPortNotOpenText))
+        m_port.QueueWrite(frame, REQUEST_FRAME_LENGTH);
+}
 
-bool CDRQDlg::IsValidConnectAcknowledgement() const { return FALSE; }
+bool CDRQDlg::IsValidConnectAcknowledgement() const
+{
+    return m_rxBuf[3] == 1 && m_rxBuf[4] == 1 && m_rxBuf[5] == 1 && m_rxBuf[6] == 1;
+}
 
-void CDRQDlg::MarkConnected() {}
+void CDRQDlg::MarkConnected() { m_connected = 1; }
 
-void CDRQDlg::ShowLiveReading() {}
+void CDRQDlg::ShowLiveReading()
+{
+    const LiveReading reading = DecodeLiveReading(m_rxBuf);
+    const int wave = WaveAt(m_waves, static_cast<int>(std::size(m_waves)), reading.waveIndex);
+    m_deviceWave = reading.waveIndex;
+    GetDlgItem(IDC_EDIT_LIVE)->SetWindowText(FormatLiveReading(wave, reading.power, reading.reference).c_str());
+}
 
 std::string CDRQDlg::RecordWavelengthText(int waveIndex) const
 {
-    return FormatRecordWavelength(WaveAt(m_waves, 220, waveIndex), waveIndex);
+    return FormatRecordWavelength(WaveAt(m_waves, static_cast<int>(std::size(m_waves)), waveIndex), waveIndex);
 }
 
-void CDRQDlg::SaveLanguage() {}
+void CDRQDlg::SaveLanguage()
+{
+    char value[8];
+    std::snprintf(value, sizeof value, "%d", m_language);
+    WritePrivateProfileStringA("Section", "Language", value, SettingsPath());
+}
