@@ -1,0 +1,86 @@
+// Small helpers for the tests that feed the main dialog the meter's bytes and
+// read back what it shows.
+#pragma once
+
+#include "console/drqdlg.h"
+#include "meter_model.h"
+#include "mfc/icon.h"
+#include "serial/serialport.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dialogbytes {
+
+using testsupport::Bytes;
+
+// Hands the dialog one byte after another, as the serial worker does.
+inline void Feed(CDRQDlg &dlg, const Bytes &bytes)
+{
+    for (BYTE b : bytes)
+        dlg.SendMessage(WM_SERIAL_BYTE, b, 3);
+}
+
+inline Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The seven cell texts of a row of the record list.
+inline std::vector<std::string> Row(const CListCtrl &list, int row)
+{
+    std::vector<std::string> cells;
+    for (int column = 0; column < 7; ++column)
+        cells.emplace_back(static_cast<const char *>(list.GetItemText(row, column)));
+    return cells;
+}
+
+inline int IconId(const CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
+
+inline std::string Text(const CDRQDlg &dlg, int id)
+{
+    CString text;
+    dlg.GetDlgItem(id)->GetWindowText(text);
+    return static_cast<const char *>(text);
+}
+
+// The lines of the live-reading display as the user sees them.
+inline std::vector<std::string> LiveLines(QWidget *display)
+{
+    std::vector<std::string> lines;
+    const auto *edit = qobject_cast<QPlainTextEdit *>(display);
+    if (!edit)
+        return lines;
+    for (const QString &line : edit->toPlainText().split(QLatin1Char('\n')))
+        lines.push_back(line.toStdString());
+    return lines;
+}
+
+// Runs an event loop, as the dialog's own loop does, until `condition` holds
+// or `timeoutMs` passes. Unlike a polling wait it sleeps only while nothing
+// is to be done, so the worker's byte-by-byte sends are served at full speed.
+inline bool RunUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start(2);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
+} // namespace dialogbytes

@@ -1,0 +1,294 @@
+// The reply receiver of the full edition: the meter's bytes handed to the
+// dialog one by one, as the serial worker does, against the boxes, the link
+// icon, the connected flag and the record list.
+#include "dialogbytes.h"
+#include "programtest.h"
+
+#include "devicemapfolder.h"
+#include "fakemeter.h"
+#include "meter_model.h"
+#include "resources/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using dialogbytes::Feed;
+using dialogbytes::IconId;
+using dialogbytes::Join;
+using dialogbytes::Row;
+using testsupport::Bytes;
+using testsupport::EncodeAck;
+using testsupport::EncodeStoredRecord;
+using testsupport::MeterRecord;
+
+class ReceiverTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        // wave1..wave20, with wave6=1550 and wave20=1310; nothing after.
+        std::string settings = "[Section]\n";
+        for (int k = 1; k <= 20; ++k) {
+            const int wave = k == 6 ? 1550 : k == 20 ? 1310 : 800 + k;
+            settings += "wave" + std::to_string(k) + "=" + std::to_string(wave) + "\n";
+        }
+        writeSettings(settings);
+    }
+
+    // Runs the program; the live-reading timer is stopped so that no tick
+    // queues a poll on a port that was never opened.
+    void run(std::function<void(CDRQDlg &)> script)
+    {
+        runProgram([script](CDRQDlg &dlg, QWidget *) {
+            dlg.KillTimer(LIVE_TIMER_ID);
+            script(dlg);
+            dlg.EndDialog(IDOK);
+        });
+    }
+};
+
+MeterRecord record(int number)
+{
+    MeterRecord r;
+    r.number = number;
+    return r;
+}
+
+struct BoxSeen {
+    std::string text;
+    std::string caption;
+    UINT type;
+    // The dialog's state while the box was open.
+    int icon;
+    int connected;
+    int rows;
+};
+
+struct AckCase {
+    const char *name;
+    int language;
+    BYTE connectedBefore;
+    int iconBefore;
+    Bytes frame;
+    std::optional<BoxSeen> box; // text and caption only
+    int icon;
+    int connected;
+    int rows; // the list held two records before
+};
+
+TEST_F(ReceiverTest, AcknowledgementsShowTheirBoxFirstAndChangeIconFlagAndListOnlyAfterIt)
+{
+    const Bytes connect = testsupport::EncodeConnectAck();
+    const Bytes connectWithout5 = EncodeAck(CMD_CONNECT, {1, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+    auto box = [](const char *text, const char *caption) { return BoxSeen{text, caption, 0, 0, 0, 0}; };
+    const int linked = IDI_LINKED;
+    const int unlinked = IDI_UNLINKED;
+    const std::vector<AckCase> cases = {
+        {"connect", 0, 0, unlinked, connect, box("CONNECT SUCESS!", "VXL"), linked, 1, 2},
+        {"connect, byte 5 not 1", 0, 0, unlinked, connectWithout5, std::nullopt, unlinked, 0, 2},
+        {"connect, Italian", 2, 0, unlinked, connect, box("CONNESSIONE  RIUSCITA!", "VXL"), linked, 1, 2},
+        {"disconnect keeps the flag", 0, 1, linked, EncodeAck(CMD_DISCONNECT), box("CUT SUCESS!", "VXL"), unlinked,
+         1, 2},
+        {"time set", 2, 0, unlinked, EncodeAck(CMD_SET_TIME), box("IMPOSTAZIONE RIUSCITA!", "VXL"), unlinked, 0, 2},
+        {"reset done", 1, 0, unlinked, EncodeAck(REPLY_RESET_DONE), box("恢复出厂设定成功!", "VXL"), unlinked, 0, 2},
+        {"delete all, Chinese", 1, 0, unlinked, EncodeAck(CMD_DELETE_ALL), box("删除全部成功!", "DRQ"), unlinked, 0,
+         0},
+        {"delete all, English", 0, 0, unlinked, EncodeAck(CMD_DELETE_ALL), box("DELETE ALL SUCESS!", "VXL"), unlinked,
+         0, 0},
+        {"download complete", 0, 0, unlinked, EncodeAck(CMD_DOWNLOAD), box("DOWNLOAD SUCESS!", "VXL"), unlinked, 0, 2},
+        {"wave switched", 1, 0, unlinked, EncodeAck(CMD_WAVE_SWITCH), box("切换成功!", "VXL"), unlinked, 0, 2},
+        {"calibrate: not acknowledged", 0, 0, unlinked, EncodeAck(CMD_CALIBRATE), std::nullopt, unlinked, 0, 2},
+        {"factory reset: not acknowledged", 0, 0, unlinked, EncodeAck(CMD_FACTORY_RESET), std::nullopt, unlinked, 0,
+         2},
+        {"unknown code", 0, 0, unlinked, EncodeAck(0x55), std::nullopt, unlinked, 0, 2},
+        {"connect, no language", 3, 0, unlinked, connect, std::nullopt, linked, 1, 2},
+        {"delete all, no language", 3, 0, unlinked, EncodeAck(CMD_DELETE_ALL), std::nullopt, unlinked, 0, 0},
+    };
+
+    run([&](CDRQDlg &dlg) {
+        std::vector<BoxSeen> seen;
+        guitest::AnswerBoxes([&](const win32::MessageBoxRequest &request) -> std::optional<int> {
+            seen.push_back({request.text, request.caption, request.type, IconId(dlg.m_linkIcon), dlg.m_connected,
+                            dlg.m_list.GetItemCount()});
+            return IDOK;
+        });
+        for (const AckCase &c : cases) {
+            dlg.m_list.DeleteAllItems();
+            Feed(dlg, Join({EncodeStoredRecord(record(1)), EncodeStoredRecord(record(2))}));
+            dlg.m_language = static_cast<signed char>(c.language);
+            dlg.m_connected = c.connectedBefore;
+            dlg.m_linkIcon.SetIcon(c.iconBefore == IDI_LINKED ? dlg.m_hIconLinked : dlg.m_hIconUnlinked);
+            seen.clear();
+
+            Feed(dlg, c.frame);
+
+            if (c.box) {
+                ASSERT_EQ(seen.size(), 1u) << c.name;
+                EXPECT_EQ(seen[0].text, c.box->text) << c.name;
+                EXPECT_EQ(seen[0].caption, c.box->caption) << c.name;
+                EXPECT_EQ(seen[0].type, MB_OK) << c.name;
+                EXPECT_EQ(seen[0].icon, c.iconBefore) << c.name;
+                EXPECT_EQ(seen[0].connected, c.connectedBefore) << c.name;
+                EXPECT_EQ(seen[0].rows, 2) << c.name;
+            } else {
+                EXPECT_TRUE(seen.empty()) << c.name;
+            }
+            EXPECT_EQ(IconId(dlg.m_linkIcon), c.icon) << c.name;
+            EXPECT_EQ(dlg.m_connected, c.connected) << c.name;
+            EXPECT_EQ(dlg.m_list.GetItemCount(), c.rows) << c.name;
+            EXPECT_EQ(dlg.m_recordCount, c.rows) << c.name;
+        }
+        const auto shown = win32::ShownMessageBoxes();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().owner, dlg.m_hWnd);
+    });
+}
+
+TEST_F(ReceiverTest, FramesRunFromAStartByteToTheFirstEndByteFromTheFourteenthByteOn)
+{
+    run([&](CDRQDlg &dlg) {
+        guitest::AnswerBoxes(IDOK);
+        // Bytes before a start byte are dropped; inside the frame, end bytes
+        // at offsets 1 to 12 and start bytes are data.
+        Feed(dlg, {0x11, FRAME_END, 0x22});
+        Feed(dlg, {FRAME_START, REPLY_TAG, CMD_CONNECT, 1, 1, 1, 1, FRAME_END, FRAME_START, 0, 0, 0, FRAME_END});
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+        EXPECT_EQ(dlg.m_inFrame, 1);
+        Feed(dlg, {FRAME_END});
+        ASSERT_EQ(win32::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(win32::ShownMessageBoxes()[0].text, "CONNECT SUCESS!");
+        EXPECT_EQ(dlg.m_connected, 1);
+
+        // A frame that reaches the buffer's 40 bytes without an end byte is
+        // dropped; the next frame is read as it stands.
+        Bytes runaway(40, 0x00);
+        runaway[0] = FRAME_START;
+        Feed(dlg, runaway);
+        Feed(dlg, EncodeStoredRecord(record(1)));
+        ASSERT_EQ(dlg.m_list.GetItemCount(), 1);
+        EXPECT_EQ(Row(dlg.m_list, 0)[0], "1");
+        EXPECT_EQ(Row(dlg.m_list, 0)[1], "2024-01-01  00:00  ");
+    });
+}
+
+TEST_F(ReceiverTest, ARecordWithAnEndByteInItsReferenceEndsThereAndKeepsTheEarlierFramesBytes)
+{
+    run([&](CDRQDlg &dlg) {
+        MeterRecord first = record(1);
+        first.referenceFlag = 1;
+        first.reference = 100.0f; // 00 00 C8 42
+        MeterRecord second = record(2);
+        second.referenceFlag = 1;
+        second.reference = -1.0f; // 00 00 80 BF
+        Bytes cut = EncodeStoredRecord(second);
+        cut[14] = FRAME_END;
+        Feed(dlg, Join({EncodeStoredRecord(first), cut, EncodeStoredRecord(record(3))}));
+
+        ASSERT_EQ(dlg.m_list.GetItemCount(), 3);
+        // The second record's reference: its own end byte, then the first's
+        // last three bytes (BB 00 C8 42).
+        EXPECT_EQ(Row(dlg.m_list, 1)[3], "100.00dBm");
+        EXPECT_EQ(Row(dlg.m_list, 1)[0], "2");
+        EXPECT_EQ(Row(dlg.m_list, 2)[0], "3");
+        EXPECT_EQ(dlg.m_recordCount, 3);
+    });
+}
+
+struct RecordCase {
+    const char *name;
+    MeterRecord record;
+    std::vector<std::string> row;
+};
+
+MeterRecord make(int number, BYTE waveIndex, float power, std::array<BYTE, 5> when, BYTE flag, float reference)
+{
+    MeterRecord r;
+    r.number = number;
+    r.waveIndex = waveIndex;
+    r.power = power;
+    r.year = when[0];
+    r.month = when[1];
+    r.day = when[2];
+    r.hour = when[3];
+    r.minute = when[4];
+    r.referenceFlag = flag;
+    r.reference = reference;
+    return r;
+}
+
+TEST_F(ReceiverTest, StoredRecordsBecomeRowsOfSevenCells)
+{
+    const std::vector<RecordCase> cases = {
+        {"wave6, reference set", make(1, 5, -10.5f, {18, 9, 20, 14, 5}, 1, -3.25f),
+         {"1", "2018-09-20  14:05  ", "1550", "-3.25dBm", "-10.50dBm", "-7.25dB", ""}},
+        {"index 19 and a three-digit year", make(2, 19, -20.25f, {123, 12, 31, 23, 59}, 0, -3.0f),
+         {"2", "20123-12-31  23:59  ", "1310.5", "", "-20.25dBm", "", ""}},
+        {"single-digit fields", make(3, 0, 1.0f, {5, 1, 2, 3, 4}, 7, 1.0f),
+         {"3", "2005-01-02  03:04  ", "801", "1.00dBm", "1.00dBm", "0.00dB", ""}},
+        {"no wavelength configured", make(4, 20, -5.0f, {18, 9, 20, 14, 5}, 0, 0.0f),
+         {"4", "2018-09-20  14:05  ", "0", "", "-5.00dBm", "", ""}},
+        {"index past the table", make(5, 250, -5.0f, {18, 9, 20, 14, 5}, 0, 0.0f),
+         {"5", "2018-09-20  14:05  ", "0", "", "-5.00dBm", "", ""}},
+    };
+    run([&](CDRQDlg &dlg) {
+        for (size_t k = 0; k < cases.size(); ++k) {
+            Feed(dlg, EncodeStoredRecord(cases[k].record));
+            EXPECT_EQ(Row(dlg.m_list, static_cast<int>(k)), cases[k].row) << cases[k].name;
+            EXPECT_EQ(dlg.m_recordCount, cases[k].record.number) << cases[k].name;
+            EXPECT_EQ(dlg.m_reference, cases[k].record.reference) << cases[k].name;
+        }
+        EXPECT_EQ(dlg.m_list.GetItemCount(), 5);
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    });
+}
+
+TEST_F(ReceiverTest, RecordsBeyondTheListsEndKeepTheirCellsAndRecordZeroIsDropped)
+{
+    run([&](CDRQDlg &dlg) {
+        Feed(dlg, Join({EncodeStoredRecord(record(1)), EncodeStoredRecord(record(2))}));
+
+        // Number bytes 01 02: record 258 asks for row 257 of a list of two.
+        MeterRecord far = make(258, 5, -10.5f, {18, 9, 20, 14, 5}, 1, -3.25f);
+        Bytes frame = EncodeStoredRecord(far);
+        ASSERT_EQ(frame[1], 0x01);
+        ASSERT_EQ(frame[2], 0x02);
+        Feed(dlg, frame);
+        EXPECT_EQ(dlg.m_recordCount, 258);
+        ASSERT_EQ(dlg.m_list.GetItemCount(), 3);
+        EXPECT_EQ(Row(dlg.m_list, 2),
+                  (std::vector<std::string>{"258", "2018-09-20  14:05  ", "1550", "-3.25dBm", "-10.50dBm", "-7.25dB",
+                                            ""}));
+
+        // Record 0 has no row; the list and the count stay as they were.
+        Feed(dlg, EncodeStoredRecord(make(0, 5, -1.0f, {18, 9, 20, 14, 5}, 1, -2.0f)));
+        EXPECT_EQ(dlg.m_list.GetItemCount(), 3);
+        EXPECT_EQ(dlg.m_recordCount, 258);
+        EXPECT_EQ(Row(dlg.m_list, 0)[0], "1");
+    });
+}
+
+// Enable once the download request is in place (it is a stub on this branch).
+TEST_F(ReceiverTest, DISABLED_ADeleteOneAcknowledgementEmptiesTheListAndDownloadsAgain)
+{
+    testsupport::DeviceMapFolder devices;
+    testsupport::FakeMeter meter;
+    devices.Link(4, meter.DevicePath());
+    run([&](CDRQDlg &dlg) {
+        ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 4, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
+        dlg.m_port.StartWorker();
+        Feed(dlg, Join({EncodeStoredRecord(record(1)), EncodeStoredRecord(record(2))}));
+
+        Feed(dlg, EncodeAck(CMD_DELETE_ONE));
+
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+        EXPECT_EQ(dlg.m_list.GetItemCount(), 0);
+        EXPECT_EQ(dlg.m_recordCount, 0);
+        ASSERT_TRUE(meter.WaitForReceived(10));
+        EXPECT_EQ(meter.Received(), testsupport::EncodeRequest(CMD_DOWNLOAD));
+    });
+}
+
+} // namespace
