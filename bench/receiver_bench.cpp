@@ -8,6 +8,7 @@
 #include "console/drq.h"
 #include "console/drqdlg.h"
 #include "devicemapfolder.h"
+#include "dialogbytes.h"
 #include "fakemeter.h"
 #include "meter_model.h"
 #include "mfc/framework.h"
@@ -17,8 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
@@ -60,22 +59,6 @@ void BM_RecordsThroughTheReceiver(benchmark::State &state)
 }
 BENCHMARK(BM_RecordsThroughTheReceiver)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Runs the dialog's event loop until `condition` holds or `timeoutMs` passes.
-bool RunUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    check.start(1);
-    if (!condition())
-        loop.exec();
-    return condition();
-}
-
 void BM_DownloadOverPseudoTerminal(benchmark::State &state)
 {
     CDRQDlg &dlg = *g_dialog;
@@ -101,7 +84,7 @@ void BM_DownloadOverPseudoTerminal(benchmark::State &state)
         win32::ClearShownMessageBoxes();
         const auto start = std::chrono::steady_clock::now();
         dlg.m_port.QueueWrite(download.data(), static_cast<int>(download.size()));
-        if (!RunUntil([] { return !win32::ShownMessageBoxes().empty(); }, 60000)) {
+        if (!dialogbytes::RunUntil([] { return !win32::ShownMessageBoxes().empty(); }, 60000)) {
             state.SkipWithError("no download-complete box");
             break;
         }
@@ -114,7 +97,7 @@ void BM_DownloadOverPseudoTerminal(benchmark::State &state)
         }
     }
     dlg.m_port.RequestClose();
-    RunUntil([&] { return dlg.m_port.m_hPort == nullptr; }, 5000);
+    dialogbytes::RunUntil([&] { return dlg.m_port.m_hPort == nullptr; }, 5000);
     const double mean = seconds / static_cast<double>(state.iterations());
     state.counters["line_s"] = lineSeconds;
     state.counters["download_s"] = mean;
