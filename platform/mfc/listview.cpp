@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -86,8 +87,26 @@ private:
     ListView *m_list;
 };
 
+// The view fills a selected row before its cells are drawn; while the
+// program draws the cells itself, that fill is not the list's drawing.
+class RowPanelStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow) {
+            if (auto *list = dynamic_cast<const ListView *>(widget); list && list->m_paintStage & CDRF_NOTIFYITEMDRAW)
+                return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
 ListView::ListView(DWORD style, QWidget *parent) : QTableView(parent)
 {
+    auto *rowStyle = new RowPanelStyle;
+    rowStyle->setParent(this);
+    setStyle(rowStyle);
     auto *model = new ListModel(this);
     setModel(model);
     setItemDelegate(new CellDelegate(this));
@@ -100,6 +119,7 @@ ListView::ListView(DWORD style, QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                               : QAbstractItemView::ExtendedSelection);
@@ -132,7 +152,7 @@ ListView::~ListView()
 
 ListModel *ListView::listModel() const { return static_cast<ListModel *>(model()); }
 
-WindowData *ListView::window() const { return WindowData::FromWidget(this); }
+WindowData *ListView::windowData() const { return WindowData::FromWidget(this); }
 
 void ListView::setExtendedStyle(DWORD style)
 {
@@ -213,7 +233,7 @@ int ListView::subItemHitTest(LVHITTESTINFO *info) const
 
 LRESULT ListView::notify(NMHDR *header, UINT code) const
 {
-    WindowData *data = window();
+    WindowData *data = windowData();
     if (!data || !data->parent())
         return 0;
     header->hwndFrom = data->hwnd();
@@ -225,7 +245,7 @@ LRESULT ListView::notify(NMHDR *header, UINT code) const
 
 LRESULT ListView::customDraw(QPainter *painter, DWORD stage, int row, int subItem, const QRect &clientRect) const
 {
-    WindowData *data = window();
+    WindowData *data = windowData();
     if (!data || !data->parent())
         return CDRF_DODEFAULT;
     painter->save();
@@ -262,7 +282,7 @@ void ListView::paintEvent(QPaintEvent *event)
     m_paintEvent = event;
     m_defaultPainted = false;
     m_validated = QRegion();
-    WindowData *data = window();
+    WindowData *data = windowData();
     CWnd *object = data ? data->attached() : nullptr;
     if (object && object->HasMessageHandler(WM_PAINT)) {
         PaintScope scope(viewport());
@@ -323,7 +343,7 @@ bool ListView::beforeCell(QPainter *painter, const QModelIndex &index)
 
 HWND ListView::editLabel(int item)
 {
-    WindowData *data = window();
+    WindowData *data = windowData();
     if (!data)
         return nullptr;
     endLabelEdit(true);

@@ -58,9 +58,10 @@ protected:
 
 private:
     friend class CellDelegate;
+    friend class RowPanelStyle;
     friend class LabelEditor;
 
-    WindowData *window() const;
+    WindowData *windowData() const;
     // Sends a notification to the parent window; 0 when there is none.
     LRESULT notify(NMHDR *header, UINT code) const;
     LRESULT customDraw(QPainter *painter, DWORD stage, int row, int subItem, const QRect &clientRect) const;
