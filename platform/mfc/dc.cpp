@@ -148,9 +148,9 @@ int CDC::DrawText(const CString &text, LPRECT rect, UINT format)
         flags |= Qt::AlignTop;
     }
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
     m_active->save();
-    if (!(format & DT_NOCLIP))
-        m_active->setClipRect(box, Qt::IntersectClip);
     const QRect bounds = m_active->boundingRect(box, flags, shown);
     if (GetBkMode() == OPAQUE)
         m_active->fillRect(bounds, toQColor(GetBkColor()));

@@ -77,6 +77,12 @@ protected:
     static void pointerOver(QWidget *widget) { QTest::mouseMove(widget, widget->rect().center()); }
     static void pointerOutside(QWidget *window) { QTest::mouseMove(window, QPoint(3, 3)); }
 
+    static QRgb colourOf(int systemColour)
+    {
+        const COLORREF colour = GetSysColor(systemColour);
+        return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)).rgb();
+    }
+
     static bool isEditing(CEditListCtrl &list) { return list.GetEditControl() != nullptr; }
 
     static void expectCurrentCell(const CEditListCtrl &list, int row, int column, BOOL selected, BOOL active)
@@ -129,6 +135,14 @@ TEST_F(EditListTest, FirstClickSelectsTheCellSecondEditsItOverTheCellAndEnterSto
         EXPECT_EQ(edit->y() - list.View()->contentsRect().top(), bounds.top);
         guitest::SaveScreenshot(window, "editlist_editing");
         guitest::SaveScreenshot(list.View(), "editlist_editing_view");
+        // Right of the narrower editor the cell shows the window colour,
+        // not the highlight under it.
+        const int besideEditor = edit->geometry().right() + 3 - list.View()->contentsRect().left();
+        ASSERT_LT(besideEditor, bounds.left + 41 + 10);
+        const QPoint origin = list.View()->viewportOrigin();
+        const QImage shown = rows(list)->grab().toImage();
+        EXPECT_EQ(shown.pixel(besideEditor - origin.x(), (bounds.top + bounds.bottom) / 2 - origin.y()),
+                  colourOf(COLOR_WINDOW));
 
         typeAndEnd(list, "-2.00dBm", Qt::Key_Return);
         QTRY_COMPARE(isEditing(list), false);
