@@ -120,6 +120,8 @@ ListView::ListView(DWORD style, QWidget *parent) : QTableView(parent)
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    // A click on a heading tells the owner at most; it selects nothing.
+    horizontalHeader()->setSectionsClickable(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                               : QAbstractItemView::ExtendedSelection);
@@ -337,6 +339,17 @@ bool ListView::beforeCell(QPainter *painter, const QModelIndex &index)
     subItemRect(row, index.column(), LVIR_LABEL, &rect);
     const LRESULT result = customDraw(painter, CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, index.column(), toQRect(rect));
     return !(result & CDRF_SKIPDEFAULT);
+}
+
+void ListView::keyPressEvent(QKeyEvent *event)
+{
+    // F2 edits the focused item's label, as the list-view's own key does.
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        if (currentIndex().isValid())
+            editLabel(currentIndex().row());
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 // --- label editing ---

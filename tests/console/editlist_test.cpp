@@ -171,6 +171,48 @@ TEST_F(EditListTest, FirstClickSelectsTheCellSecondEditsItOverTheCellAndEnterSto
     });
 }
 
+TEST_F(EditListTest, AClickElsewhereInTheListStoresTheEditFirstAndAClickBesideTheEditorEditsAgain)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *) {
+        CEditListCtrl &list = dlg.m_list;
+        fill(list, 3);
+        clickCell(list, 0, 6);
+        clickCell(list, 0, 6);
+        ASSERT_TRUE(isEditing(list));
+        QTest::keyClicks(editor(list), "first");
+
+        // Another cell: the edit is stored where it was, the click then
+        // makes that other cell current without editing it.
+        clickCell(list, 2, 6);
+        EXPECT_EQ(list.GetItemText(0, 6), "first");
+        EXPECT_EQ(list.GetItemText(2, 6), "");
+        expectCurrentCell(list, 2, 6, TRUE, TRUE);
+        EXPECT_FALSE(isEditing(list));
+
+        // The same cell, right of the editor: stored, and edited again.
+        clickCell(list, 2, 6);
+        ASSERT_TRUE(isEditing(list));
+        QTest::keyClicks(editor(list), "second");
+        const CRect rect = cell(list, 2, 6);
+        const QPoint beside = QPoint(rect.right - 3, (rect.top + rect.bottom) / 2) - list.View()->viewportOrigin();
+        ASSERT_GT(beside.x() + list.View()->viewportOrigin().x(),
+                  editor(list)->geometry().right() - list.View()->contentsRect().left());
+        clickAt(rows(list), beside);
+        EXPECT_EQ(list.GetItemText(2, 6), "second");
+        ASSERT_TRUE(isEditing(list));
+        EXPECT_EQ(guitest::Utf8(editor(list)->text()), "second");
+
+        // F2 edits the focused row's current cell, as the list's own key.
+        typeAndEnd(list, "third", Qt::Key_Return);
+        QTest::keyClick(list.View(), Qt::Key_F2);
+        ASSERT_TRUE(isEditing(list));
+        EXPECT_EQ(guitest::Utf8(editor(list)->text()), "third");
+
+        // The dialog may end while an edit runs.
+        dlg.EndDialog(IDOK);
+    });
+}
+
 TEST_F(EditListTest, EscapeLeavesTheCellAsItWasAndTheDialogOpen)
 {
     runProgram([](CDRQDlg &dlg, QWidget *window) {
