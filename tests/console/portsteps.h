@@ -51,7 +51,7 @@ inline std::vector<std::string> DropDown(QWidget *window)
     return entries;
 }
 
-// Drops the port list down and clicks the entry `name`.
+// Drops the port list down and picks the entry `name` in it.
 inline void Pick(QWidget *window, const std::string &name)
 {
     QComboBox *list = PortList(window);
@@ -60,9 +60,9 @@ inline void Pick(QWidget *window, const std::string &name)
     ASSERT_TRUE(view->isVisible()) << "the port list did not drop down";
     const int row = list->findText(QString::fromStdString(name), Qt::MatchExactly);
     ASSERT_GE(row, 0) << name << " is not in the port list";
-    // The entry under the mouse becomes the list's current one; Return
-    // takes it. (A click right after another control's click can be taken
-    // by the toolkit as the end of the click that opened the list.)
+    // The entry under the mouse becomes the list's current one, and Return
+    // takes it: the toolkit's list does not always take a click on an entry
+    // that comes right after a click on another control.
     view->scrollTo(view->model()->index(row, 0));
     QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
     ASSERT_EQ(view->currentIndex().row(), row);
@@ -71,10 +71,9 @@ inline void Pick(QWidget *window, const std::string &name)
     ASSERT_EQ(list->currentIndex(), row);
 }
 
-inline void ClickPortButton(QWidget *window)
-{
-    QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
-}
+inline void Click(QWidget *window, int id) { QTest::mouseClick(guitest::Control(window, id), Qt::LeftButton); }
+
+inline void ClickPortButton(QWidget *window) { Click(window, IDC_BTN_PORT); }
 
 // A person opens a port and goes on long after the link's worker has
 // started; a close or an end of the dialog before that would not wait for
@@ -95,8 +94,6 @@ inline bool ClosePort(QWidget *window, CSerialPort &link)
     ClickPortButton(window);
     return guitest::WaitFor([&] { return !link.m_bWorkerRunning.load() && link.m_hPort.load() == nullptr; });
 }
-
-inline void Click(QWidget *window, int id) { QTest::mouseClick(guitest::Control(window, id), Qt::LeftButton); }
 
 // The machine's own serial devices (COM1 to COM96) hidden behind links to
 // nothing, so that the ports listed are the ones a test links.

@@ -149,11 +149,11 @@ FrameCase DeleteSelectedCase(const char *name, int rows, std::vector<int> select
 
 FrameCase ConfirmedCase(const char *name, int button, BYTE command, const char *question)
 {
-    return {name, nullptr, button, EncodeRequest(command), [=](CDRQDlg &) {
+    return {name, nullptr, button, EncodeRequest(command), [=](CDRQDlg &dlg) {
                 EXPECT_EQ(ShownBoxes(), (std::vector<Box>{{question, "VXL", MB_OKCANCEL}}));
                 const auto boxes = win32::ShownMessageBoxes();
                 if (!boxes.empty()) {
-                    EXPECT_NE(boxes[0].owner, nullptr);
+                    EXPECT_EQ(boxes[0].owner, dlg.m_hWnd); // the dialog's own box
                 }
             }};
 }
