@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mfc/edit.h"
+#include "mfc/listview.h"
 #include "mfc/wnd.h"
 #include "win32/commctrl.h"
 
@@ -15,7 +16,6 @@ typedef struct POSITION__ *POSITION;
 
 namespace mfc {
 class ListModel;
-class ListView;
 }
 
 class CListCtrl : public CWnd {
