@@ -300,6 +300,19 @@ TEST_F(EditListTest, EndingAnEditOrLeavingTheListClearsTheCurrentCellOnlyWithThe
         ASSERT_FALSE(view->hasFocus());
         expectCurrentCell(list, -1, -1, FALSE, FALSE);
 
+        // Switching to another application keeps the cell, the pointer
+        // outside the list or not.
+        clickCell(list, 0, 1);
+        pointerOutside(window);
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_TRUE(guitest::WaitFor([&] { return !view->hasFocus(); }));
+        expectCurrentCell(list, 0, 1, TRUE, TRUE);
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return view->hasFocus(); }));
+        expectCurrentCell(list, 0, 1, TRUE, TRUE);
+        QTest::keyClick(view, Qt::Key_Tab);
+        expectCurrentCell(list, -1, -1, FALSE, FALSE);
+
         // Focus given to the list does nothing of its own.
         view->setFocus(Qt::TabFocusReason);
         expectCurrentCell(list, -1, -1, FALSE, FALSE);
