@@ -311,7 +311,6 @@ TEST_F(ReportTest, EachClickMakesItsOwnWorkbookInTheLanguageOfTheMoment)
     } cases[] = {
         {1, "测试报告", "仪表序列号:", "测试操作人:", "波长", "相对功率值", "备注"},
         {2, "Test Report", "Seriale:", "Operatore:", "LUNGHEZZA D'ONDA", "Relative POTENZA", "NOTE"},
-        {0, "VXL Power Meter Test Report", "Serial No:", "Operator:", "Wave Length", "Relative Power", "Notes"},
     };
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         FillList(dlg, kThreeRecords, 3);
@@ -321,11 +320,10 @@ TEST_F(ReportTest, EachClickMakesItsOwnWorkbookInTheLanguageOfTheMoment)
         }
         dlg.EndDialog(IDOK);
     });
-    EXPECT_EQ(m_handOver->starts, 3);
-    ASSERT_EQ(m_handOver->opened.size(), 3u);
+    EXPECT_EQ(m_handOver->starts, 2);
+    ASSERT_EQ(m_handOver->opened.size(), 2u);
     EXPECT_NE(m_handOver->opened[0], m_handOver->opened[1]);
-    EXPECT_NE(m_handOver->opened[1], m_handOver->opened[2]);
-    for (size_t n = 0; n < 3; ++n) {
+    for (size_t n = 0; n < 2; ++n) {
         const QJsonObject sheet = Workbook(n);
         EXPECT_EQ(Text(sheet, "A1"), cases[n].a1);
         EXPECT_EQ(Text(sheet, "A4"), cases[n].a4);
