@@ -1,13 +1,24 @@
-// A report of 65,535 records written through the automation server, against
-// libxlsxwriter alone writing the same cells and formats. The ratio counters
-// are the goals: time at most 1.5, peak memory at most 2.
+// A report of 65,535 records, from the click on the save-or-print button of
+// the full edition to the .xlsx file written, against libxlsxwriter alone
+// writing the same cells and formats. The ratio counters are the goals: time
+// at most 1.5, peak memory at most 2. The automation server driven without
+// the dialog is timed as well, to tell the dialog's share from the server's.
+#include "console/drq.h"
+#include "console/drqdlg.h"
 #include "excel/handover.h"
 #include "excel/reportfolder.h"
+#include "guitest.h"
+#include "mfc/framework.h"
 #include "ole/com.h"
 #include "reportsteps.h"
+#include "resources/resource.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -17,8 +28,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -68,13 +77,46 @@ std::string Folder()
     return folder;
 }
 
-void ThroughServer()
+void UseBenchFolderAndHandOver()
 {
     excel::SetReportFolderForTesting(Folder() + "/server");
     excel::SetHandOverForTesting(std::make_shared<DiscardingHandOver>());
+}
+
+void ThroughServer()
+{
+    UseBenchFolderAndHandOver();
     CoInitialize(nullptr);
     if (!WriteReport(Input()))
         throw std::runtime_error("the server did not start");
+}
+
+// The program's main dialog, running modally while the benchmarks run.
+CDRQDlg *g_dialog = nullptr;
+QWidget *g_saveButton = nullptr;
+
+// The record list as a download of Input() leaves it.
+void FillTheList()
+{
+    const ReportInput &in = Input();
+    const ColumnLayout *columns = ColumnsForLanguage(g_dialog->m_language);
+    for (int c = 0; columns && c < 7; ++c)
+        g_dialog->m_list.InsertColumn(c, columns[c].title, columns[c].format, columns[c].width);
+    for (size_t i = 0; i < in.rows.size(); ++i) {
+        const int item = g_dialog->m_list.InsertItem(static_cast<int>(i), in.rows[i][0].c_str());
+        for (int sub = 1; sub < 7; ++sub)
+            g_dialog->m_list.SetItemText(item, sub, in.rows[i][static_cast<size_t>(sub)].c_str());
+    }
+    g_dialog->m_recordCount = in.recordCount;
+    const int edits[] = {IDC_EDIT_COMPANY, IDC_EDIT_MODEL, IDC_EDIT_SERIAL, IDC_EDIT_OPERATOR, IDC_EDIT_NOTES};
+    for (size_t e = 0; e < 5; ++e)
+        g_dialog->GetDlgItem(edits[e])->SetWindowText(in.user[e].c_str());
+}
+
+void FromTheClick()
+{
+    UseBenchFolderAndHandOver();
+    QTest::mouseClick(g_saveButton, Qt::LeftButton);
 }
 
 // The same workbook as the server writes, made directly.
@@ -169,40 +211,30 @@ long StatusKb(const char *field)
     return kb;
 }
 
-// What the work adds to the resident memory at its peak, in kB, measured in
-// a child process: the parent's freed memory is given back first and the
-// peak reset, so neither earlier runs nor the parent's own peak count.
+// What the work adds to the resident memory at its peak, in kB: freed memory
+// is given back first and the peak reset to the present, so that neither
+// earlier work nor the list already filled counts.
 long PeakGrowthKb(void (*work)())
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        malloc_trim(0);
-        if (std::FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", clear);
-            std::fclose(clear);
-        }
-        long before = StatusKb("VmRSS:");
-        work();
-        long growth = StatusKb("VmHWM:") - before;
-        if (write(fds[1], &growth, sizeof growth) != sizeof growth)
-            _exit(1);
-        _exit(0);
+    malloc_trim(0);
+    if (std::FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);
+        std::fclose(clear);
     }
-    close(fds[1]);
-    long growth = -1;
-    if (read(fds[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return growth;
+    const long before = StatusKb("VmRSS:");
+    work();
+    return StatusKb("VmHWM:") - before;
 }
+
+void BM_ReportFromTheClick(benchmark::State &state)
+{
+    for (auto _ : state)
+        FromTheClick();
+}
+BENCHMARK(BM_ReportFromTheClick)->Unit(benchmark::kMillisecond);
 
 void BM_ReportThroughServer(benchmark::State &state)
 {
-    Input();
     for (auto _ : state)
         ThroughServer();
 }
@@ -210,29 +242,53 @@ BENCHMARK(BM_ReportThroughServer)->Unit(benchmark::kMillisecond);
 
 void BM_LibxlsxwriterAlone(benchmark::State &state)
 {
-    Input();
     for (auto _ : state)
         LibraryAlone();
 }
 BENCHMARK(BM_LibxlsxwriterAlone)->Unit(benchmark::kMillisecond);
 
-void BM_ServerOverLibraryRatio(benchmark::State &state)
+void BM_ClickOverLibraryRatio(benchmark::State &state)
 {
-    Input();
-    double server = 0, direct = 0;
+    double click = 0, direct = 0;
     for (auto _ : state) {
         direct += Seconds(LibraryAlone);
-        server += Seconds(ThroughServer);
+        click += Seconds(FromTheClick);
     }
-    state.counters["time_ratio"] = server / direct;
-    long serverPeak = PeakGrowthKb(ThroughServer);
-    long directPeak = PeakGrowthKb(LibraryAlone);
-    state.counters["memory_ratio"] = static_cast<double>(serverPeak) / static_cast<double>(directPeak);
-    state.counters["server_peak_MB"] = serverPeak / 1024.0;
+    state.counters["time_ratio"] = click / direct;
+    // The library first: what the click leaves in the allocator's free lists
+    // would otherwise lower the library's figure.
+    const long directPeak = PeakGrowthKb(LibraryAlone);
+    const long clickPeak = PeakGrowthKb(FromTheClick);
+    state.counters["memory_ratio"] = static_cast<double>(clickPeak) / static_cast<double>(directPeak);
+    state.counters["click_peak_MB"] = clickPeak / 1024.0;
     state.counters["library_peak_MB"] = directPeak / 1024.0;
 }
-BENCHMARK(BM_ServerOverLibraryRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClickOverLibraryRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Starts the full edition as its own main does, with a program folder of its
+// own, and runs the benchmarks inside the main dialog's loop.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    mfc::PrepareToolkit();
+    QApplication application(argc, argv);
+    mfc::InitFramework();
+    AfxWinInit((Folder() + "/VXL").c_str());
+    Input();
+    QTimer::singleShot(0, [] {
+        g_dialog = static_cast<CDRQDlg *>(AfxGetMainWnd());
+        g_saveButton = guitest::Control(guitest::ActiveDialog(), IDC_BTN_SAVE);
+        FillTheList();
+        benchmark::RunSpecifiedBenchmarks();
+        g_dialog->EndDialog(IDOK);
+    });
+    g_app.InitInstance();
+    benchmark::Shutdown();
+    mfc::ShutdownFramework();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}

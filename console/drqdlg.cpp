@@ -98,9 +98,13 @@ BOOL CDRQDlg::OnInitDialog()
     return TRUE;
 }
 
-// Handlers whose substance comes with the live reading and the wavelength
-// switch.
-void CDRQDlg::OnDisconnect() { CMeterDlg::OnDisconnect(); }
+// Stops the live-reading poll on every click, also when the port turns out
+// not to be open and nothing is sent.
+void CDRQDlg::OnDisconnect()
+{
+    m_connected = 0;
+    CMeterDlg::OnDisconnect();
+}
 
 void CDRQDlg::OnTimer(UINT_PTR nIDEvent)
 {

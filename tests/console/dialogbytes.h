@@ -7,9 +7,12 @@
 #include "mfc/icon.h"
 #include "serial/serialport.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -63,6 +66,20 @@ inline std::vector<std::string> LiveLines(QWidget *display)
     for (const QString &line : edit->toPlainText().split(QLatin1Char('\n')))
         lines.push_back(line.toStdString());
     return lines;
+}
+
+// Drops `list` down and picks the entry at `row` (the mouse on it, then
+// Return, which the toolkit's list takes also right after a click on another
+// control), or closes it without a choice for -1.
+inline void PickInList(QComboBox *list, int row)
+{
+    list->showPopup();
+    QAbstractItemView *view = list->view();
+    if (row >= 0) {
+        view->scrollTo(view->model()->index(row, 0));
+        QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+    }
+    QTest::keyClick(view, row >= 0 ? Qt::Key_Return : Qt::Key_Escape);
 }
 
 // Runs an event loop, as the dialog's own loop does, until `condition` holds

@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QTest>
 
 #include <fstream>
 #include <sstream>
@@ -32,18 +30,11 @@ protected:
         return text.str();
     }
 
-    // Opens the language list and picks `position`, or closes it with
-    // Escape for -1, as a person does.
+    // Opens the language list and picks `position`, or closes it without a
+    // choice for -1, as a person does.
     static void pickLanguage(QWidget *window, int position)
     {
-        auto *combo = qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE));
-        combo->showPopup();
-        QAbstractItemView *view = combo->view();
-        if (position >= 0)
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                              view->visualRect(view->model()->index(position, 0)).center());
-        else
-            QTest::keyClick(view, Qt::Key_Escape);
+        dialogbytes::PickInList(qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE)), position);
     }
 
     // The close-up writes the settings file last: once it holds `expected`,

@@ -6,11 +6,11 @@
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
+#include "portsteps.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
 
@@ -117,11 +117,7 @@ TEST_F(LiveReadingTest, TheWaveButtonAsksForThePickedPositionAndTheMeterAcknowle
             ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 5, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
             dlg.m_port.StartWorker();
             if (c.pick >= 0) {
-                auto *combo = qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_WAVE));
-                combo->showPopup();
-                QAbstractItemView *view = combo->view();
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                                  view->visualRect(view->model()->index(c.pick, 0)).center());
+                dialogbytes::PickInList(qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_WAVE)), c.pick);
                 ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_comboWave.GetCurSel() == c.pick; })) << c.name;
             }
             QTest::mouseClick(guitest::Control(window, IDC_BTN_WAVE), Qt::LeftButton);
@@ -141,6 +137,29 @@ TEST_F(LiveReadingTest, TheWaveButtonAsksForThePickedPositionAndTheMeterAcknowle
             dlg.EndDialog(IDOK);
         });
     }
+}
+
+TEST_F(LiveReadingTest, TheWaveButtonWithThePortClosedWarnsAndSendsNothing)
+{
+    writeSettings("[Section]\nLanguage=2\nwave1=850\n");
+    testsupport::DeviceMapFolder devices;
+    testsupport::FakeMeter meter;
+    devices.Link(5, meter.DevicePath());
+    guitest::AnswerBoxes(IDOK);
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        // Opened and closed again: the link keeps its write buffer.
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM5"));
+        ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
+        dlg.m_port.m_nPendingWriteLength = 0;
+
+        QTest::mouseClick(guitest::Control(window, IDC_BTN_WAVE), Qt::LeftButton);
+        ASSERT_TRUE(guitest::WaitFor([] { return !win32::ShownMessageBoxes().empty(); }));
+        const auto boxes = win32::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "PORTA SERIALE NON APERTA!");
+        EXPECT_EQ(dlg.m_port.m_nPendingWriteLength, 0);
+        dlg.EndDialog(IDOK);
+    });
 }
 
 } // namespace

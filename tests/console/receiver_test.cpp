@@ -270,8 +270,7 @@ TEST_F(ReceiverTest, RecordsBeyondTheListsEndKeepTheirCellsAndRecordZeroIsDroppe
     });
 }
 
-// Enable once the download request is in place (it is a stub on this branch).
-TEST_F(ReceiverTest, DISABLED_ADeleteOneAcknowledgementEmptiesTheListAndDownloadsAgain)
+TEST_F(ReceiverTest, ADeleteOneAcknowledgementEmptiesTheListAndDownloadsAgain)
 {
     testsupport::DeviceMapFolder devices;
     testsupport::FakeMeter meter;

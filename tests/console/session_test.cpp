@@ -8,13 +8,12 @@
 #include "fakemeter.h"
 #include "meter_model.h"
 #include "mfc/listmodel.h"
+#include "portsteps.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -131,13 +130,10 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
             return IDOK;
         });
 
-        // Open the port.
-        ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 6, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
-        dlg.m_port.StartWorker();
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM6"));
 
         // Connect: the box, then the link icon and the flag.
-        const Bytes connect = testsupport::EncodeRequest(CMD_CONNECT);
-        dlg.m_port.QueueWrite(connect.data(), static_cast<int>(connect.size()));
+        portsteps::Click(window, IDC_BTN_CONNECT);
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_connected == 1; }));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "CONNECT SUCESS!");
@@ -160,8 +156,7 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
             dlg.SendMessage(WM_TIMER, LIVE_TIMER_ID, 0);
         });
         ticker.start(3);
-        const Bytes download = testsupport::EncodeRequest(CMD_DOWNLOAD);
-        dlg.m_port.QueueWrite(download.data(), static_cast<int>(download.size()));
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
         ASSERT_TRUE(dialogbytes::RunUntil([&] { return boxes.size() == 2; }, 5000)) << dlg.m_list.GetItemCount();
         ticker.stop();
         EXPECT_GE(pollsReceived(meter) - pollsBefore, 25);
@@ -176,10 +171,7 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
 
         // Switch to Chinese in the language list.
         const std::vector<std::string> english = languageTexts(dlg);
-        auto *combo = qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE));
-        combo->showPopup();
-        QAbstractItemView *view = combo->view();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+        dialogbytes::PickInList(qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE)), 0);
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_language == 1; }));
         const std::vector<std::string> chinese = languageTexts(dlg);
         ASSERT_EQ(chinese.size(), english.size());

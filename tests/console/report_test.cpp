@@ -1,0 +1,422 @@
+// The save-or-print button of the full edition: the user types the user
+// information, clicks the button and gets a workbook, read back here by
+// openpyxl, or a message when there is nothing to report or no spreadsheet
+// program to hand it to.
+#include "programtest.h"
+
+#include "console/texts.h"
+#include "excel/dispatchobject.h"
+#include "excel/reportfolder.h"
+#include "excelfixture.h"
+#include "ole/com.h"
+#include "resources/resource.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using Row = std::array<const char *, 7>; // sub-items 0 to 6, as the receiver fills them
+
+const std::vector<Row> kThreeRecords = {
+    {"1", "2026-12-01 10:20:05", "1310nm", "-3.00dBm", "-10.25dBm", "-7.25dB", "fibra già pulita"},
+    {"2", "2026-12-01 10:21:40", "1550nm", "", "-12.50dBm", "", ""},
+    {"3", "2026-12-01 10:22:13", "850nm", "", "-1.00dBm", "", "备注"},
+};
+
+// Counts the server's starts: each CreateDispatch asks the hand-over first.
+class CountingHandOver : public RecordingHandOver {
+public:
+    bool IsAvailable() override
+    {
+        ++starts;
+        return RecordingHandOver::IsAvailable();
+    }
+    int starts = 0;
+};
+
+class ReportTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        excel::SetReportFolderForTesting((m_dir / "reports").string());
+        excel::SetHandOverForTesting(m_handOver);
+        // Every box is answered, so that an unexpected one fails a check
+        // rather than waiting for a person.
+        guitest::AnswerBoxes(IDOK);
+    }
+    void TearDown() override
+    {
+        excel::FailMemberCallForTesting(0);
+        OleSetCoInitializeResultForTesting(S_OK);
+        excel::SetHandOverForTesting(nullptr);
+        excel::SetReportFolderForTesting("");
+        ProgramTest::TearDown();
+    }
+
+    // The list as a download leaves it: the columns of the language and one
+    // row per record.
+    static void FillList(CDRQDlg &dlg, const std::vector<Row> &rows, int recordCount)
+    {
+        if (const ColumnLayout *columns = ColumnsForLanguage(dlg.m_language)) {
+            for (int c = 0; c < 7; ++c)
+                dlg.m_list.InsertColumn(c, columns[c].title, columns[c].format, columns[c].width);
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int item = dlg.m_list.InsertItem(static_cast<int>(i), rows[i][0]);
+            for (int sub = 1; sub < 7; ++sub)
+                dlg.m_list.SetItemText(item, sub, rows[i][static_cast<size_t>(sub)]);
+        }
+        dlg.m_recordCount = recordCount;
+    }
+
+    // Latin text through the keys; anything else as an input method commits
+    // it, as it reaches the edit when typed in Chinese.
+    static void Type(QWidget *window, int id, const char *text)
+    {
+        QWidget *edit = guitest::Control(window, id);
+        const QString typed = QString::fromUtf8(text);
+        bool latin = true;
+        for (QChar c : typed)
+            latin = latin && c.unicode() < 0x80;
+        if (latin) {
+            QTest::keyClicks(edit, typed);
+            return;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(edit, &commit);
+    }
+
+    static void TypeUserInformation(QWidget *window)
+    {
+        Type(window, IDC_EDIT_COMPANY, "ACME Fibre");
+        Type(window, IDC_EDIT_MODEL, "VXL-100");
+        Type(window, IDC_EDIT_SERIAL, "SN 42");
+        Type(window, IDC_EDIT_OPERATOR, "张工");
+        Type(window, IDC_EDIT_NOTES, "prova di linea");
+    }
+
+    static void ClickSave(QWidget *window)
+    {
+        QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
+    }
+
+    static std::vector<std::string> BoxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const win32::MessageBoxRequest &box : win32::ShownMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    QJsonObject Workbook(size_t n) const
+    {
+        EXPECT_GT(m_handOver->opened.size(), n);
+        return n < m_handOver->opened.size() ? ReadBackSheet(m_handOver->opened[n]) : QJsonObject();
+    }
+
+    std::shared_ptr<CountingHandOver> m_handOver = std::make_shared<CountingHandOver>();
+};
+
+QJsonObject Cell(const QJsonObject &sheet, const char *address)
+{
+    return sheet["cells"].toObject()[address].toObject();
+}
+
+std::string Text(const QJsonObject &sheet, const char *address)
+{
+    return Cell(sheet, address)["value"].toString().toStdString();
+}
+
+bool Empty(const QJsonObject &sheet, const char *address)
+{
+    const QJsonValue value = Cell(sheet, address)["value"];
+    return value.isNull() || value.isUndefined() || value.toString().isEmpty();
+}
+
+std::string Alignment(const QJsonObject &sheet, const char *address)
+{
+    const QJsonObject a = Cell(sheet, address)["alignment"].toObject();
+    return a["horizontal"].toString().toStdString() + "/" + a["vertical"].toString().toStdString();
+}
+
+TEST_F(ReportTest, WithoutRecordsTellsSoInTheLanguageAndStartsNothing)
+{
+    const struct {
+        signed char language;
+        std::vector<std::string> boxes;
+    } cases[] = {{0, {"NO DATA!"}}, {1, {"无数据!"}}, {2, {"NESSUN DATO!"}}, {7, {}}};
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        for (const auto &c : cases) {
+            win32::ClearShownMessageBoxes();
+            dlg.m_language = c.language;
+            ClickSave(window);
+            EXPECT_EQ(BoxTexts(), c.boxes) << int(c.language);
+        }
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(m_handOver->starts, 0);
+    EXPECT_TRUE(m_handOver->opened.empty());
+}
+
+TEST_F(ReportTest, WithoutASpreadsheetProgramTellsSoAndLeavesTheDialogAsItWas)
+{
+    const struct {
+        signed char language;
+        std::vector<std::string> boxes;
+    } cases[] = {{0, {"CANN'T CREAT Excel APPLATION!"}},
+                 {1, {"无法创建Excel应用!"}},
+                 {2, {"APPLICAZIONE EXCEL NON PUO ESSERE CREATO!"}},
+                 {7, {}}};
+    m_handOver->available = false;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRecords, 3);
+        Type(window, IDC_EDIT_COMPANY, "ACME");
+        for (const auto &c : cases) {
+            win32::ClearShownMessageBoxes();
+            dlg.m_language = c.language;
+            ClickSave(window);
+            EXPECT_EQ(BoxTexts(), c.boxes) << int(c.language);
+            EXPECT_EQ(dlg.m_recordCount, 3);
+            EXPECT_EQ(dlg.m_list.GetItemCount(), 3);
+            EXPECT_EQ(dlg.m_list.GetItemText(2, 6), "备注");
+            EXPECT_EQ(qobject_cast<QLineEdit *>(guitest::Control(window, IDC_EDIT_COMPANY))->text(), "ACME");
+        }
+        dlg.EndDialog(IDOK);
+    });
+    // Each click tried to start the server again.
+    EXPECT_EQ(m_handOver->starts, 4);
+    EXPECT_TRUE(m_handOver->opened.empty());
+}
+
+TEST_F(ReportTest, AFailedInitialisationIsToldAndTheReportGoesOn)
+{
+    OleSetCoInitializeResultForTesting(E_INVALIDARG);
+    std::vector<std::string> boxesWhenHandedOver;
+    writeSettings("[Section]\nLanguage=2\n");
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRecords, 3);
+        ClickSave(window);
+        boxesWhenHandedOver = BoxTexts();
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(boxesWhenHandedOver, std::vector<std::string>{"EXCEL INIZIALIZZAZIONE NON RIUSCITA!"});
+    ASSERT_EQ(m_handOver->opened.size(), 1u);
+    EXPECT_EQ(Text(Workbook(0), "A1"), "Test Report");
+}
+
+TEST_F(ReportTest, ThreeRecordsAndTheUserInformationMakeTheWorkbookOfTheTestReport)
+{
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRecords, 3);
+        TypeUserInformation(window);
+        ClickSave(window);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    ASSERT_EQ(m_handOver->opened.size(), 1u);
+    const QJsonObject sheet = Workbook(0);
+
+    QStringList merges;
+    for (const QJsonValue &m : sheet["merges"].toArray())
+        merges << m.toString();
+    EXPECT_EQ(merges, (QStringList{"A1:G1", "A2:B2", "A3:B3", "A4:B4"}));
+    // openpyxl reports Excel's stored width, which adds the cell padding.
+    const QJsonObject widths = sheet["widths"].toObject();
+    const std::pair<const char *, double> expectedWidths[] = {{"A", 13}, {"B", 13}, {"C", 13},
+                                                              {"D", 18}, {"E", 13}, {"F", 18}};
+    for (const auto &[column, width] : expectedWidths)
+        EXPECT_NEAR(widths[column].toDouble(), width + 0.71, 0.01) << column;
+    EXPECT_FALSE(widths.contains("G"));
+
+    // Title, labels and the typed user information.
+    const struct {
+        const char *cell, *text, *alignment;
+    } top[] = {{"A1", "VXL Power Meter Test Report", "center/center"},
+               {"A2", "Company:", "right/center"},
+               {"A3", "Model:", "right/center"},
+               {"A4", "Serial No:", "right/center"},
+               {"D2", "Operator:", "right/center"},
+               {"D3", "Notes:", "right/center"},
+               {"C2", "ACME Fibre", "left/center"},
+               {"C3", "VXL-100", "left/center"},
+               {"C4", "SN 42", "left/center"},
+               {"E2", "张工", "left/center"},
+               {"E3", "prova di linea", "left/center"}};
+    for (const auto &t : top) {
+        EXPECT_EQ(Text(sheet, t.cell), t.text) << t.cell;
+        EXPECT_EQ(Alignment(sheet, t.cell), t.alignment) << t.cell;
+    }
+    const QJsonObject titleFont = Cell(sheet, "A1")["font"].toObject();
+    EXPECT_EQ(titleFont["size"].toDouble(), 16);
+    EXPECT_TRUE(titleFont["bold"].toBool());
+    // Wrapping covers what the title and labels used, merged cells included.
+    for (const char *wrapped : {"A1", "A4", "C3", "D2", "E4", "G4"})
+        EXPECT_TRUE(Cell(sheet, wrapped)["alignment"].toObject()["wrap"].toBool()) << wrapped;
+    for (const char *unwrapped : {"A6", "A7", "H1"})
+        EXPECT_FALSE(Cell(sheet, unwrapped)["alignment"].toObject()["wrap"].toBool()) << unwrapped;
+
+    // Headings: red, bold, centred, inside one thin black frame.
+    const char *headings[] = {"A6", "B6", "C6", "D6", "E6", "F6", "G6"};
+    const char *headingTexts[] = {"Number", "Wave Length", "Power", "Relative Power", "Reference", "Date/Time", "Notes"};
+    for (int c = 0; c < 7; ++c) {
+        const QJsonObject cell = Cell(sheet, headings[c]);
+        EXPECT_EQ(Text(sheet, headings[c]), headingTexts[c]);
+        EXPECT_EQ(cell["font"].toObject()["color"].toString(), "FFFF0000") << headings[c];
+        EXPECT_TRUE(cell["font"].toObject()["bold"].toBool()) << headings[c];
+        EXPECT_EQ(Alignment(sheet, headings[c]), "center/center") << headings[c];
+        const QJsonObject border = cell["border"].toObject();
+        for (const char *edge : {"top", "bottom"}) {
+            EXPECT_EQ(border[edge].toObject()["style"].toString(), "thin") << headings[c] << edge;
+            EXPECT_EQ(border[edge].toObject()["color"].toString(), "FF000000") << headings[c] << edge;
+        }
+        EXPECT_EQ(border["left"].toObject()["style"].toString(), c == 0 ? "thin" : "") << headings[c];
+        EXPECT_EQ(border["right"].toObject()["style"].toString(), c == 6 ? "thin" : "") << headings[c];
+    }
+
+    // Data rows: A the position in the list, then the sub-items 2, 4, 5, 3, 1, 6.
+    const char *columns = "BCDEFG";
+    const int subItems[] = {2, 4, 5, 3, 1, 6};
+    for (int i = 0; i < 3; ++i) {
+        const std::string number = "A" + std::to_string(7 + i);
+        EXPECT_EQ(Cell(sheet, number.c_str())["type"].toString(), "n");
+        EXPECT_EQ(Cell(sheet, number.c_str())["value"].toDouble(), i + 1);
+        for (int c = 0; c < 6; ++c) {
+            const std::string address = columns[c] + std::to_string(7 + i);
+            EXPECT_EQ(Text(sheet, address.c_str()), kThreeRecords[static_cast<size_t>(i)][static_cast<size_t>(subItems[c])])
+                << address;
+        }
+    }
+    EXPECT_TRUE(Empty(sheet, "A10"));
+    // Columns A to E are centred down to row 1010; F and G are not.
+    for (const char *centred : {"A7", "E9", "C500", "E1010"})
+        EXPECT_EQ(Alignment(sheet, centred), "center/center") << centred;
+    for (const char *plain : {"F7", "G7", "A1011"})
+        EXPECT_EQ(Alignment(sheet, plain), "/") << plain;
+}
+
+TEST_F(ReportTest, EachClickMakesItsOwnWorkbookInTheLanguageOfTheMoment)
+{
+    const struct {
+        signed char language;
+        const char *a1, *a4, *d2, *b6, *d6, *g6;
+    } cases[] = {
+        {1, "测试报告", "仪表序列号:", "测试操作人:", "波长", "相对功率值", "备注"},
+        {2, "Test Report", "Seriale:", "Operatore:", "LUNGHEZZA D'ONDA", "Relative POTENZA", "NOTE"},
+    };
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRecords, 3);
+        for (const auto &c : cases) {
+            dlg.m_language = c.language;
+            ClickSave(window);
+        }
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(m_handOver->starts, 2);
+    ASSERT_EQ(m_handOver->opened.size(), 2u);
+    EXPECT_NE(m_handOver->opened[0], m_handOver->opened[1]);
+    for (size_t n = 0; n < 2; ++n) {
+        const QJsonObject sheet = Workbook(n);
+        EXPECT_EQ(Text(sheet, "A1"), cases[n].a1);
+        EXPECT_EQ(Text(sheet, "A4"), cases[n].a4);
+        EXPECT_EQ(Text(sheet, "D2"), cases[n].d2);
+        EXPECT_EQ(Text(sheet, "B6"), cases[n].b6);
+        EXPECT_EQ(Text(sheet, "D6"), cases[n].d6);
+        EXPECT_EQ(Text(sheet, "G6"), cases[n].g6);
+        EXPECT_EQ(Text(sheet, "G9"), "备注");
+        EXPECT_EQ(Text(sheet, "G7"), "fibra già pulita");
+    }
+}
+
+TEST_F(ReportTest, ACellEditedInTheListReachesTheReport)
+{
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRecords, 3);
+        dlg.m_list.SetItemText(1, 6, "connettore sporco");
+        dlg.m_list.SetItemText(0, 2, "1490nm");
+        ClickSave(window);
+        dlg.EndDialog(IDOK);
+    });
+    const QJsonObject sheet = Workbook(0);
+    EXPECT_EQ(Text(sheet, "G8"), "connettore sporco");
+    EXPECT_EQ(Text(sheet, "B7"), "1490nm");
+}
+
+TEST_F(ReportTest, EmptyEditsAndMissingRowsGiveEmptyCells)
+{
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        // Record numbers with gaps: the last record was number 5, but only
+        // three rows came.
+        FillList(dlg, kThreeRecords, 5);
+        ClickSave(window);
+        dlg.EndDialog(IDOK);
+    });
+    const QJsonObject sheet = Workbook(0);
+    for (const char *empty : {"C2", "C3", "C4", "E2", "E3"})
+        EXPECT_TRUE(Empty(sheet, empty)) << empty;
+    for (int row = 7; row <= 11; ++row) {
+        const std::string number = "A" + std::to_string(row);
+        EXPECT_EQ(Cell(sheet, number.c_str())["value"].toDouble(), row - 6) << number;
+    }
+    for (const char *empty : {"B10", "C10", "F11", "G11"})
+        EXPECT_TRUE(Empty(sheet, empty)) << empty;
+    EXPECT_EQ(Text(sheet, "F9"), "2026-12-01 10:22:13");
+    EXPECT_TRUE(Empty(sheet, "A12"));
+}
+
+TEST_F(ReportTest, ALanguageCodeOutsideTheThreeWritesNoTextsButEverythingElse)
+{
+    writeSettings("[Section]\nLanguage=7\n");
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_EQ(dlg.m_language, 7);
+        FillList(dlg, kThreeRecords, 3);
+        TypeUserInformation(window);
+        ClickSave(window);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    const QJsonObject sheet = Workbook(0);
+    for (const char *empty : {"A1", "A2", "A3", "A4", "D2", "D3", "A6", "B6", "G6"})
+        EXPECT_TRUE(Empty(sheet, empty)) << empty;
+    EXPECT_EQ(Text(sheet, "C2"), "ACME Fibre");
+    EXPECT_EQ(Text(sheet, "C7"), "-10.25dBm");
+    EXPECT_EQ(Cell(sheet, "A9")["value"].toDouble(), 3);
+    EXPECT_EQ(Cell(sheet, "A6")["font"].toObject()["color"].toString(), "FFFF0000");
+    EXPECT_EQ(Cell(sheet, "G6")["border"].toObject()["right"].toObject()["style"].toString(), "thin");
+    EXPECT_EQ(Cell(sheet, "A1")["font"].toObject()["size"].toDouble(), 16);
+}
+
+TEST_F(ReportTest, AnAutomationCallFailingHalfWayStopsTheReportWithTheFrameworksBox)
+{
+    std::vector<win32::MessageBoxRequest> boxes;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRecords, 3);
+        Type(window, IDC_EDIT_NOTES, "prova");
+        // Somewhere in the formats of the heading row.
+        excel::FailMemberCallForTesting(40);
+        ClickSave(window);
+        boxes = win32::ShownMessageBoxes();
+        EXPECT_EQ(dlg.m_recordCount, 3);
+        EXPECT_EQ(dlg.m_list.GetItemCount(), 3);
+        EXPECT_TRUE(m_handOver->opened.empty());
+        // The next click starts afresh and succeeds.
+        ClickSave(window);
+        dlg.EndDialog(IDOK);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].type & MB_ICONEXCLAMATION, 0u);
+    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(m_handOver->starts, 2);
+    ASSERT_EQ(m_handOver->opened.size(), 1u);
+    EXPECT_EQ(Text(Workbook(0), "E3"), "prova");
+}
+
+} // namespace
