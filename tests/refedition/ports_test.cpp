@@ -30,6 +30,17 @@ protected:
         portList(window)->hidePopup();
     }
     static int portIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_portIcon.GetIcon()); }
+    // The position of `name` in the port list, or -1.
+    static int positionOf(CDRQDlg &dlg, const char *name)
+    {
+        for (int k = 0; k < dlg.m_comboPort.GetCount(); ++k) {
+            CString text;
+            dlg.m_comboPort.GetLBText(k, text);
+            if (text == name)
+                return k;
+        }
+        return -1;
+    }
     // Whether nobody holds COM3 (the port opens exclusively).
     static bool portIsFree()
     {
@@ -101,8 +112,10 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         QComboBox *list = portList(window);
         list->showPopup();
-        ASSERT_EQ(dlg.m_comboPort.GetCount(), 1);
-        list->setCurrentIndex(0);
+        const int count = dlg.m_comboPort.GetCount();
+        const int com3 = positionOf(dlg, "COM3");
+        ASSERT_GE(com3, 0);
+        list->setCurrentIndex(com3);
         list->hidePopup();
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_NE(dlg.m_port.m_hPort, nullptr);
@@ -114,7 +127,7 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         dropDown(window);
         EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
         EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort == nullptr; }));
-        EXPECT_EQ(dlg.m_comboPort.GetCurSel(), 0);
+        EXPECT_EQ(dlg.m_comboPort.GetCurSel(), com3);
 
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_NE(dlg.m_port.m_hPort, nullptr);
@@ -127,7 +140,8 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         testsupport::FakeMeter second;
         m_devices.Link(5, second.DevicePath());
         dropDown(window);
-        EXPECT_EQ(dlg.m_comboPort.GetCount(), 2);
+        EXPECT_EQ(dlg.m_comboPort.GetCount(), count + 1);
+        EXPECT_GE(positionOf(dlg, "COM5"), 0);
         dlg.EndDialog(IDOK);
     });
 }

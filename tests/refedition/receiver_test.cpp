@@ -5,6 +5,7 @@
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
+#include "meterlink.h"
 #include "mfc/icon.h"
 #include "resources/resource.h"
 
@@ -20,12 +21,7 @@ protected:
         m_devices.Link(3, m_meter.DevicePath());
         guitest::AnswerBoxes(IDOK);
     }
-    // The port as the open/close button leaves it open.
-    void openPort(CDRQDlg &dlg)
-    {
-        ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
-        dlg.m_port.StartWorker();
-    }
+    void openPort(CDRQDlg &dlg) { OpenPortToMeter(dlg, m_meter, 3); }
     static bool waitForBoxes(size_t count)
     {
         return guitest::WaitFor([count] { return win32::ShownMessageBoxes().size() >= count; });

@@ -7,6 +7,7 @@
 #include "excel/reportfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
+#include "meterlink.h"
 #include "ole/com.h"
 #include "resources/resource.h"
 
@@ -36,8 +37,7 @@ protected:
     // Downloads `count` records from the meter over the real link.
     void download(CDRQDlg &dlg, int count)
     {
-        ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
-        dlg.m_port.StartWorker();
+        OpenPortToMeter(dlg, m_meter, 3);
         for (const testsupport::MeterRecord &record : testsupport::MeterModel::SampleRecords(count))
             m_meter.Send(testsupport::EncodeStoredRecord(record));
         m_meter.Send(testsupport::EncodeAck(CMD_DOWNLOAD));
