@@ -37,6 +37,7 @@ protected:
     // Downloads `count` records from the meter over the real link.
     void download(CDRQDlg &dlg, int count)
     {
+        win32::ClearShownMessageBoxes();
         OpenPortToMeter(dlg, m_meter, 3);
         for (const testsupport::MeterRecord &record : testsupport::MeterModel::SampleRecords(count))
             m_meter.Send(testsupport::EncodeStoredRecord(record));
