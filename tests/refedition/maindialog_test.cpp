@@ -66,8 +66,11 @@ TEST_F(RefMainDialogTest, ComesUpWithTheFirst44ControlsOfTheFullDialogOnItsOwnTa
             EXPECT_FALSE(qobject_cast<QPushButton *>(guitest::Control(window, IDC_BTN_DOWNLOAD + k))->icon().isNull());
         EXPECT_EQ(dlg.m_comboLanguage.GetCount(), 3);
         EXPECT_EQ(dlg.m_comboPort.GetCount(), 0);
-        // No live-reading poll: the dialog has no timer to stop.
+        // No live-reading poll: the dialog has no timer to stop, nor a
+        // handler for one.
         EXPECT_FALSE(dlg.KillTimer(0));
+        EXPECT_FALSE(dlg.HasMessageHandler(WM_TIMER));
+        EXPECT_TRUE(dlg.HasMessageHandler(WM_SERIAL_BYTE));
 
         guitest::SaveScreenshot(window, "drq_main_dialog");
         dlg.EndDialog(IDOK);

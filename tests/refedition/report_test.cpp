@@ -63,8 +63,8 @@ TEST_F(RefReportTest, WithoutRecordsSaysNoDataAndStartsNothing)
 {
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{"No Data!"});
-        EXPECT_EQ(win32::ShownMessageBoxes().at(0).caption, "DRQ");
+        ASSERT_EQ(boxTexts(), std::vector<std::string>{"No Data!"});
+        EXPECT_EQ(win32::ShownMessageBoxes()[0].caption, "DRQ");
         EXPECT_TRUE(m_handOver->opened.empty());
         dlg.EndDialog(IDOK);
     });
