@@ -136,6 +136,18 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
         EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
 
+        // Closed by a drop-down, then a language switch: the open caption of
+        // the new language.
+        QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
+        ASSERT_EQ(controlText(dlg, IDC_BTN_PORT), "Close COM");
+        dropDown(window);
+        auto *languages = qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE));
+        languages->showPopup();
+        languages->setCurrentIndex(0); // 中文
+        languages->hidePopup();
+        EXPECT_TRUE(guitest::WaitFor([&] { return controlText(dlg, IDC_BTN_PORT) == "打开串口"; }))
+            << controlText(dlg, IDC_BTN_PORT);
+
         // Another port appears: the list is filled anew.
         testsupport::FakeMeter second;
         m_devices.Link(5, second.DevicePath());

@@ -77,7 +77,9 @@ TEST_F(RefReportTest, WithoutASpreadsheetProgramSaysSoInTheCurrentLanguage)
         {"Item=0", "Excel installation is required for this operation!"},
         {"Item=2", "APPLICAZIONE EXCEL NON PUO ESSERE CREATO!"},
     };
-    for (const auto &[settings, text] : cases) {
+    for (const auto &c : cases) {
+        const char *settings = c.first;
+        const char *text = c.second;
         writeItemSettings(m_workDir, std::string("[Section1]\n") + settings + "\n");
         runProgram([&](CDRQDlg &dlg, QWidget *window) {
             download(dlg, 2);
