@@ -83,10 +83,16 @@ BOOL CDRQDlg::OnInitDialog()
     return TRUE;
 }
 
+// Stops the live-reading poll on every click, also when the port turns out
+// not to be open and nothing is sent.
+void CDRQDlg::OnDisconnect()
+{
+    m_connected = 0;
+    CMeterDlg::OnDisconnect();
+}
+
 // Handlers whose substance comes with the live reading and the wavelength
 // switch.
-void CDRQDlg::OnDisconnect() { CMeterDlg::OnDisconnect(); }
-
 void CDRQDlg::OnTimer(UINT_PTR nIDEvent) { CDialog::OnTimer(nIDEvent); }
 
 void CDRQDlg::OnWaveChange() {}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,9 +179,16 @@ BOOL CSerialPort::OpenPort(CWnd *pPortOwner, UINT portNumber, int baudRate, char
 
 BOOL CSerialPort::StartWorker()
 {
+    m_workerStarted = false;
     m_pWorker = AfxBeginThread(WorkerThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr);
     if (!m_pWorker)
         return FALSE;
+    // The worker marks itself running as its first act. Until it has, the
+    // waits of OpenPort and of the destructor would not wait for it, and a
+    // link closed or destroyed at once would leave it running on freed
+    // state: wait for that first act here.
+    while (!m_workerStarted)
+        std::this_thread::yield();
     Trace("Thread started\n");
     return TRUE;
 }
@@ -274,6 +282,7 @@ UINT CSerialPort::WorkerThreadProc(LPVOID pParam)
     COMSTAT status{};
 
     port->m_bWorkerRunning = TRUE;
+    port->m_workerStarted = true;
 
     if (port->m_hPort)
         PurgeComm(port->m_hPort, kPurgeAll);

@@ -75,4 +75,9 @@ private:
     // QueueWrite and the worker's copy of the frame. It is never held across
     // a device call or a box, so queueing never waits on the line.
     std::mutex m_writeBufferLock;
+
+    // Set by the worker right after it has marked itself running, and never
+    // cleared by it: StartWorker waits for it (m_bWorkerRunning alone could
+    // already be back to FALSE by then).
+    std::atomic<bool> m_workerStarted{false};
 };

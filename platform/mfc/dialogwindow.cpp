@@ -68,10 +68,14 @@ protected:
             SendMessageA(dialogData->hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
             return true;
         case Qt::Key_Escape:
+            if (widget->property(kWantsAllKeys).toBool())
+                break;
             sendCommand(dialogData, IDCANCEL);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
+            if (widget->property(kWantsAllKeys).toBool())
+                break;
             WindowData *control = controlOf(widget, dialog);
             if (control && isPushButton(control)) {
                 if (auto *button = qobject_cast<QPushButton *>(control->widget()))

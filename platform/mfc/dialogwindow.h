@@ -29,4 +29,8 @@ private:
 
 void InstallDialogKeyboard();
 
+// A widget with this property set takes Enter and Escape itself (a list's
+// label editor), as a window answering DLGC_WANTALLKEYS does.
+inline constexpr char kWantsAllKeys[] = "mfcWantsAllKeys";
+
 } // namespace mfc

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <clocale>
 #include <vector>
 
 namespace mfc {
@@ -30,8 +31,18 @@ void PrepareToolkit()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
+void UseProgramNumberFormat()
+{
+    // The toolkit takes the C library's locale from the environment; the
+    // program's numbers (atof of the calibration value, "%.2f" of a power)
+    // are the C locale's, as they are for an ANSI Windows program.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
 void InitFramework()
 {
+    UseProgramNumberFormat();
+
     // The classic look: the program asks for no themed common controls.
     QApplication::setStyle(QStringLiteral("Windows"));
 

@@ -11,6 +11,8 @@ namespace mfc {
 void PrepareToolkit();
 // Once the QApplication exists, on the user-interface thread.
 void InitFramework();
+// The C locale's numbers whatever the environment says (InitFramework does it).
+void UseProgramNumberFormat();
 void ShutdownFramework();
 
 // The innermost running modal dialog (owner of application message boxes).

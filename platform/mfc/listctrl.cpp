@@ -1,16 +1,15 @@
 #include "mfc/listctrl.h"
 
 #include "mfc/listmodel.h"
+#include "mfc/listview.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTableView>
 
+#include <climits>
 #include <cstring>
 
 namespace {
-
-const char *const kExtendedStyle = "mfcExtendedStyle";
 
 std::string toUtf8(const QString &text)
 {
@@ -20,40 +19,14 @@ std::string toUtf8(const QString &text)
 
 } // namespace
 
-QWidget *CListCtrl::CreateView(DWORD style, QWidget *parent)
-{
-    auto *view = new QTableView(parent);
-    auto *model = new mfc::ListModel(view);
-    view->setModel(model);
-    view->verticalHeader()->hide();
-    // Uniform rows keep long lists fast.
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view->horizontalHeader()->setStretchLastSection(false);
-    view->horizontalHeader()->setHighlightSections(false);
-    view->horizontalHeader()->setMinimumSectionSize(0);
-    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                    : QAbstractItemView::ExtendedSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setShowGrid(false);
-    view->setWordWrap(false);
-    view->setTextElideMode(Qt::ElideRight);
-    view->setTabKeyNavigation(false);
-    view->setProperty(kExtendedStyle, 0u);
-    if (!(style & WS_BORDER))
-        view->setFrameShape(QFrame::NoFrame);
-    return view;
-}
+QWidget *CListCtrl::CreateView(DWORD style, QWidget *parent) { return new mfc::ListView(style, parent); }
 
-QTableView *CListCtrl::View() const { return qobject_cast<QTableView *>(Widget()); }
+mfc::ListView *CListCtrl::View() const { return dynamic_cast<mfc::ListView *>(Widget()); }
 
 mfc::ListModel *CListCtrl::Model() const
 {
-    QTableView *view = View();
-    return view ? static_cast<mfc::ListModel *>(view->model()) : nullptr;
+    mfc::ListView *view = View();
+    return view ? view->listModel() : nullptr;
 }
 
 int CListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width, int)
@@ -75,7 +48,7 @@ BOOL CListCtrl::DeleteColumn(int column)
 
 BOOL CListCtrl::SetColumnWidth(int column, int width)
 {
-    QTableView *view = View();
+    mfc::ListView *view = View();
     if (!view || column < 0 || column >= Model()->columnCount())
         return FALSE;
     view->horizontalHeader()->resizeSection(column, std::max(0, width));
@@ -84,7 +57,7 @@ BOOL CListCtrl::SetColumnWidth(int column, int width)
 
 int CListCtrl::GetColumnWidth(int column) const
 {
-    QTableView *view = View();
+    mfc::ListView *view = View();
     if (!view || column < 0 || column >= Model()->columnCount())
         return 0;
     return view->horizontalHeader()->sectionSize(column);
@@ -92,19 +65,18 @@ int CListCtrl::GetColumnWidth(int column) const
 
 DWORD CListCtrl::SetExtendedStyle(DWORD style)
 {
-    QTableView *view = View();
+    mfc::ListView *view = View();
     if (!view)
         return 0;
-    const DWORD previous = GetExtendedStyle();
-    view->setProperty(kExtendedStyle, static_cast<uint>(style));
-    view->setShowGrid(style & LVS_EX_GRIDLINES);
+    const DWORD previous = view->extendedStyle();
+    view->setExtendedStyle(style);
     return previous;
 }
 
 DWORD CListCtrl::GetExtendedStyle() const
 {
-    QTableView *view = View();
-    return view ? view->property(kExtendedStyle).toUInt() : 0;
+    mfc::ListView *view = View();
+    return view ? view->extendedStyle() : 0;
 }
 
 int CListCtrl::InsertItem(int item, LPCSTR text)
@@ -160,16 +132,16 @@ int CListCtrl::GetItemCount() const
 }
 
 namespace {
-// The first selected row at or after `from`, or -1.
+// The first selected row at or after `from`, or -1. Rows are selected
+// whole, so the selection's ranges name the rows.
 int nextSelected(const QTableView *view, int from)
 {
-    const QItemSelectionModel *selection = view->selectionModel();
-    const int rows = view->model()->rowCount();
-    for (int row = std::max(0, from); row < rows; ++row) {
-        if (selection->isRowSelected(row, QModelIndex()))
-            return row;
+    int first = INT_MAX;
+    for (const QItemSelectionRange &range : view->selectionModel()->selection()) {
+        if (range.bottom() >= from)
+            first = std::min(first, std::max(range.top(), from));
     }
-    return -1;
+    return first == INT_MAX || first >= view->model()->rowCount() ? -1 : first;
 }
 
 POSITION positionOf(int row) { return row < 0 ? nullptr : reinterpret_cast<POSITION>(static_cast<intptr_t>(row) + 1); }
@@ -177,21 +149,21 @@ POSITION positionOf(int row) { return row < 0 ? nullptr : reinterpret_cast<POSIT
 
 POSITION CListCtrl::GetFirstSelectedItemPosition() const
 {
-    QTableView *view = View();
+    mfc::ListView *view = View();
     return view ? positionOf(nextSelected(view, 0)) : nullptr;
 }
 
 int CListCtrl::GetNextSelectedItem(POSITION &position) const
 {
     const int row = static_cast<int>(reinterpret_cast<intptr_t>(position)) - 1;
-    QTableView *view = View();
+    mfc::ListView *view = View();
     position = view ? positionOf(nextSelected(view, row + 1)) : nullptr;
     return row;
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
 {
-    QTableView *view = View();
+    mfc::ListView *view = View();
     if (!view || item < 0 || item >= GetItemCount())
         return FALSE;
     if (mask & LVIS_SELECTED) {
@@ -207,7 +179,7 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
 
 UINT CListCtrl::GetItemState(int item, UINT mask) const
 {
-    QTableView *view = View();
+    mfc::ListView *view = View();
     if (!view || item < 0 || item >= GetItemCount())
         return 0;
     UINT state = 0;
@@ -216,4 +188,58 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const
     if (view->selectionModel()->currentIndex().row() == item)
         state |= LVIS_FOCUSED;
     return state & mask;
+}
+
+BOOL CListCtrl::GetSubItemRect(int item, int subItem, int area, CRect &rect) const
+{
+    // The sub-item goes in the rectangle's top, the area in its left.
+    rect = CRect(area, subItem, 0, 0);
+    return ::SendMessageA(m_hWnd, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&rect)) != 0;
+}
+
+int CListCtrl::SubItemHitTest(LPLVHITTESTINFO info)
+{
+    return static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info)));
+}
+
+CEdit *CListCtrl::EditLabel(int item)
+{
+    const auto editor = reinterpret_cast<HWND>(SendMessage(LVM_EDITLABEL, static_cast<WPARAM>(item), 0));
+    return static_cast<CEdit *>(FromHandle(editor));
+}
+
+CEdit *CListCtrl::GetEditControl() const
+{
+    const auto editor = reinterpret_cast<HWND>(::SendMessageA(m_hWnd, LVM_GETEDITCONTROL, 0, 0));
+    return static_cast<CEdit *>(FromHandle(editor));
+}
+
+void CListCtrl::ValidateRect(LPCRECT rect)
+{
+    if (mfc::ListView *view = View(); view && rect)
+        view->validate(*rect);
+}
+
+LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    mfc::ListView *view = View();
+    if (!view)
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        view->paintDefault();
+        return 0;
+    case LVM_EDITLABEL:
+        return reinterpret_cast<LRESULT>(view->editLabel(static_cast<int>(wParam)));
+    case LVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(view->editControl());
+    case LVM_GETSUBITEMRECT: {
+        auto *rect = reinterpret_cast<RECT *>(lParam);
+        return rect && view->subItemRect(static_cast<int>(wParam), rect->top, rect->left, rect);
+    }
+    case LVM_SUBITEMHITTEST:
+        return view->subItemHitTest(reinterpret_cast<LVHITTESTINFO *>(lParam));
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
 }

@@ -1,11 +1,15 @@
 // CListCtrl: the report-view list control. Rows and columns live in a
 // ListModel shown by a table view with uniform row heights, so that lists of
-// many thousands of rows stay quick to fill and scroll.
+// many thousands of rows stay quick to fill and scroll. The list-view's own
+// behaviour (label editing, hit-testing, item rectangles, custom draw) is
+// its window's default processing (mfc::ListView).
 #pragma once
 
+#include "mfc/edit.h"
+#include "mfc/listview.h"
 #include "mfc/wnd.h"
+#include "win32/commctrl.h"
 
-class QTableView;
 class QWidget;
 
 typedef struct POSITION__ *POSITION;
@@ -43,7 +47,22 @@ public:
     BOOL SetItemState(int item, UINT state, UINT mask);
     UINT GetItemState(int item, UINT mask) const;
 
+    // Item geometry in client coordinates, and what lies under a point.
+    BOOL GetSubItemRect(int item, int subItem, int area, CRect &rect) const;
+    int SubItemHitTest(LPLVHITTESTINFO info);
+
+    // Label editing (the list needs LVS_EDITLABELS): the editor window of the
+    // edit that starts, or of the edit under way.
+    CEdit *EditLabel(int item);
+    CEdit *GetEditControl() const;
+
+    // Keeps the list's painting under way off `rect` (client coordinates).
+    void ValidateRect(LPCRECT rect);
+
     // The view and its data (for the editing list and for tests).
-    QTableView *View() const;
+    mfc::ListView *View() const;
     mfc::ListModel *Model() const;
+
+protected:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -92,3 +92,14 @@ protected:                                                                      
 #define ON_WM_KILLFOCUS()                                                                          \
     {WM_KILLFOCUS, 0, 0, MFC_THUNK(self_->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_))); return 0;)},
 #define ON_WM_CLOSE() {WM_CLOSE, 0, 0, MFC_THUNK(self_->OnClose(); return 0;)},
+#define ON_WM_WINDOWPOSCHANGING()                                                                  \
+    {WM_WINDOWPOSCHANGING, 0, 0, MFC_THUNK(self_->OnWindowPosChanging(reinterpret_cast<WINDOWPOS *>(lParam_)); return 0;)},
+
+// WM_NOTIFY handlers take the notification header and a result pointer; the
+// result they leave (0 unless written) is the message's result.
+#define MFC_NOTIFY_THUNK(memberFxn)                                                                \
+    MFC_THUNK(LRESULT result_ = 0; (self_->*(memberFxn))(reinterpret_cast<NMHDR *>(lParam_), &result_); return result_;)
+#define ON_NOTIFY(code, id, memberFxn)                                                             \
+    {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), MFC_NOTIFY_THUNK(memberFxn)},
+#define ON_NOTIFY_REFLECT(code, memberFxn)                                                         \
+    {mfc::kReflectBase + WM_NOTIFY, static_cast<UINT>(code), 0, MFC_NOTIFY_THUNK(memberFxn)},

@@ -16,3 +16,16 @@ public:
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
 };
+
+typedef const RECT *LPCRECT;
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
+class CSize : public SIZE {
+public:
+    CSize() : SIZE{0, 0} {}
+    CSize(LONG x, LONG y) : SIZE{x, y} {}
+};

@@ -6,7 +6,9 @@
 #include "mfc/widgettext.h"
 #include "mfc/winapp.h"
 #include "mfc/windowdata.h"
+#include "win32/commctrl.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QWidget>
 #include <QWindow>
@@ -56,6 +58,20 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
         *result = 0;
         return TRUE;
     }
+    if (message == WM_NOTIFY) {
+        // The control that sent the notification may take it back first.
+        const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+        if (!header)
+            return FALSE;
+        CWnd *child = FromHandle(header->hwndFrom);
+        if (child && child != this && child->OnChildNotify(message, wParam, lParam, result))
+            return TRUE;
+        const mfc::MessageMapEntry *entry = FindEntry(WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom));
+        if (!entry)
+            return FALSE;
+        *result = entry->thunk(this, wParam, lParam);
+        return TRUE;
+    }
     const mfc::MessageMapEntry *entry = FindEntry(message, 0, 0);
     if (!entry)
         return FALSE;
@@ -78,9 +94,14 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
-    if (message != WM_COMMAND)
+    UINT code = 0;
+    if (message == WM_COMMAND)
+        code = HIWORD(wParam);
+    else if (message == WM_NOTIFY && lParam)
+        code = reinterpret_cast<const NMHDR *>(lParam)->code;
+    else
         return FALSE;
-    const mfc::MessageMapEntry *entry = FindEntry(mfc::kReflectBase + WM_COMMAND, HIWORD(wParam), 0);
+    const mfc::MessageMapEntry *entry = FindEntry(mfc::kReflectBase + message, code, 0);
     if (!entry)
         return FALSE;
     *result = entry->thunk(this, wParam, lParam);
@@ -321,8 +342,11 @@ HICON CWnd::GetIcon(BOOL bigIcon) const
 
 void CWnd::Invalidate(BOOL)
 {
-    if (QWidget *widget = Widget())
+    if (QWidget *widget = Widget()) {
         widget->update();
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+            area->viewport()->update();
+    }
 }
 
 BOOL CWnd::IsIconic() const
@@ -334,7 +358,8 @@ BOOL CWnd::IsIconic() const
 void CWnd::GetClientRect(LPRECT rect) const
 {
     QWidget *widget = Widget();
-    *rect = RECT{0, 0, widget ? widget->width() : 0, widget ? widget->height() : 0};
+    const QRect client = widget ? widget->contentsRect() : QRect();
+    *rect = RECT{0, 0, client.width(), client.height()};
 }
 
 void CWnd::GetWindowRect(LPRECT rect) const
@@ -349,10 +374,11 @@ void CWnd::GetWindowRect(LPRECT rect) const
     *rect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 
+// Client coordinates start inside a control's border.
 void CWnd::ScreenToClient(POINT *point) const
 {
     if (QWidget *widget = Widget()) {
-        const QPoint local = widget->mapFromGlobal(QPoint(point->x, point->y));
+        const QPoint local = widget->mapFromGlobal(QPoint(point->x, point->y)) - widget->contentsRect().topLeft();
         *point = POINT{local.x(), local.y()};
     }
 }
@@ -369,7 +395,7 @@ void CWnd::ScreenToClient(LPRECT rect) const
 void CWnd::ClientToScreen(POINT *point) const
 {
     if (QWidget *widget = Widget()) {
-        const QPoint global = widget->mapToGlobal(QPoint(point->x, point->y));
+        const QPoint global = widget->mapToGlobal(QPoint(point->x, point->y) + widget->contentsRect().topLeft());
         *point = POINT{global.x(), global.y()};
     }
 }
@@ -414,3 +440,4 @@ void CWnd::OnClose() { Default(); }
 void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
 void CWnd::OnSetFocus(CWnd *) { Default(); }
 void CWnd::OnKillFocus(CWnd *) { Default(); }
+void CWnd::OnWindowPosChanging(WINDOWPOS *) { Default(); }

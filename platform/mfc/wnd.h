@@ -11,6 +11,7 @@
 
 class CMenu;
 class QWidget;
+struct WINDOWPOS;
 
 namespace mfc {
 class WindowData;
@@ -101,6 +102,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnSetFocus(CWnd *oldWindow);
     void OnKillFocus(CWnd *newWindow);
+    void OnWindowPosChanging(WINDOWPOS *windowPos);
 
     mfc::WindowData *Data() const;
 

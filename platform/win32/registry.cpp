@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,24 @@ namespace {
 // open key does not see ports come and go halfway.
 class SerialCommKey final : public win32::KernelObject {
 public:
-    std::vector<win32::SerialPortEntry> ports;
+    std::vector<win32::SerialCommValue> values;
 };
+
+std::mutex g_testValuesLock;
+std::optional<std::vector<win32::SerialCommValue>> g_testValues;
+
+std::vector<win32::SerialCommValue> currentValues()
+{
+    {
+        std::lock_guard lock(g_testValuesLock);
+        if (g_testValues)
+            return *g_testValues;
+    }
+    std::vector<win32::SerialCommValue> values;
+    for (const win32::SerialPortEntry &port : win32::PresentSerialPorts())
+        values.push_back({port.device, "COM" + std::to_string(port.number)});
+    return values;
+}
 
 bool sameKeyName(const char *a, const char *b)
 {
@@ -51,8 +68,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
     if (key != HKEY_LOCAL_MACHINE || !subKey || !sameKeyName(subKey, "Hardware\\DeviceMap\\SerialComm"))
         return ERROR_FILE_NOT_FOUND;
     auto object = std::make_shared<SerialCommKey>();
-    object->ports = win32::PresentSerialPorts();
-    if (object->ports.empty())
+    object->values = currentValues();
+    if (object->values.empty())
         return ERROR_FILE_NOT_FOUND;
     *result = reinterpret_cast<HKEY>(win32::InsertHandle(std::move(object)));
     return ERROR_SUCCESS;
@@ -66,19 +83,18 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLeng
         return ERROR_INVALID_HANDLE;
     if (!valueName || !valueNameLength || (data && !dataLength))
         return ERROR_INVALID_PARAMETER;
-    if (index >= object->ports.size())
+    if (index >= object->values.size())
         return ERROR_NO_MORE_ITEMS;
-    const win32::SerialPortEntry &port = object->ports[index];
+    const win32::SerialCommValue &value = object->values[index];
     if (type)
         *type = REG_SZ;
-    LONG result = copyOut(port.device, valueName, valueNameLength, false);
+    LONG result = copyOut(value.name, valueName, valueNameLength, false);
     if (result != ERROR_SUCCESS)
         return result;
     if (dataLength) {
-        const std::string name = "COM" + std::to_string(port.number);
         if (data)
-            return copyOut(name, reinterpret_cast<char *>(data), dataLength, true);
-        *dataLength = static_cast<DWORD>(name.size() + 1);
+            return copyOut(value.data, reinterpret_cast<char *>(data), dataLength, true);
+        *dataLength = static_cast<DWORD>(value.data.size() + 1);
     }
     return ERROR_SUCCESS;
 }
@@ -90,4 +106,10 @@ LONG RegCloseKey(HKEY key)
         return ERROR_INVALID_HANDLE;
     CloseHandle(reinterpret_cast<HANDLE>(key));
     return ERROR_SUCCESS;
+}
+
+void win32::SetSerialCommValuesForTesting(std::optional<std::vector<SerialCommValue>> values)
+{
+    std::lock_guard lock(g_testValuesLock);
+    g_testValues = std::move(values);
 }

@@ -7,6 +7,10 @@
 
 #include "win32/types.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 typedef struct HKEY__ *HKEY;
 typedef HKEY *PHKEY;
 typedef DWORD REGSAM;
@@ -24,3 +28,18 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                    LPDWORD type, BYTE *data, LPDWORD dataLength);
 LONG RegCloseKey(HKEY key);
+
+namespace win32 {
+
+// One value of the serial port key: the device's name and the port's name.
+struct SerialCommValue {
+    std::string name;
+    std::string data;
+};
+
+// Tests: from now on the key lists `values`, in this order, in place of the
+// device map's ports (names of any length, as another system's drivers may
+// report them); std::nullopt lists the device map again.
+void SetSerialCommValuesForTesting(std::optional<std::vector<SerialCommValue>> values);
+
+} // namespace win32

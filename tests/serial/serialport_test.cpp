@@ -245,6 +245,21 @@ TEST_F(SerialLinkTest, DestroyingANeverOpenedLinkWaitsForNothingAndClosesNothing
     EXPECT_EQ(win32::DebugOutput(), std::vector<std::string>{"Thread ended\n"});
 }
 
+TEST_F(SerialLinkTest, ALinkEndedRightAfterItsWorkerStartedWaitsForTheWorker)
+{
+    // A worker that has not run its first act yet must not outlive the link,
+    // nor find its device closed under it.
+    const size_t handles = win32::OpenHandleCount();
+    for (int round = 0; round < 200; ++round) {
+        CSerialPort port;
+        ASSERT_TRUE(port.OpenPort(&window, kPort, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
+        ASSERT_TRUE(port.StartWorker());
+        EXPECT_TRUE(port.m_bWorkerRunning);
+    }
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    EXPECT_EQ(win32::OpenHandleCount(), handles);
+}
+
 TEST_F(SerialLinkTest, ThePullingOfTheDeviceMidStreamGivesOneBoxAndEndsTheWorker)
 {
     testsupport::FakeMeter next; // outlives the link that opens it

@@ -1,0 +1,279 @@
+// The port list and the port button of the full edition, used as a person
+// would: the list dropped down by its arrow, a port picked, the button
+// clicked, with the fake meter on the far end of the port.
+#include "programtest.h"
+#include "portsteps.h"
+
+#include "console/drqdlg.h"
+#include "devicemapfolder.h"
+#include "fakemeter.h"
+#include "guitest.h"
+#include "meter_model.h"
+#include "mfc/icon.h"
+#include "resources/resource.h"
+#include "win32/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using portsteps::ClickPortButton;
+using portsteps::DropDown;
+using portsteps::Pick;
+using Names = std::vector<std::string>;
+
+class PortsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        portsteps::HideMachinePorts(devices);
+        guitest::AnswerBoxes(IDOK);
+    }
+    void TearDown() override
+    {
+        win32::SetSerialCommValuesForTesting(std::nullopt);
+        ProgramTest::TearDown();
+    }
+
+    void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
+
+    static std::string portCaption(CDRQDlg &dlg)
+    {
+        CString caption;
+        dlg.GetDlgItem(IDC_BTN_PORT)->GetWindowText(caption);
+        return static_cast<const char *>(caption);
+    }
+    static int portIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_portIcon.GetIcon()); }
+
+    // Frames of one kind that have reached `meter`.
+    static size_t framesOf(const testsupport::FakeMeter &meter, BYTE command)
+    {
+        size_t count = 0;
+        for (const auto &frame : meter.Requests())
+            count += frame[2] == command;
+        return count;
+    }
+
+    static std::vector<std::string> boxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto &box : win32::ShownMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    testsupport::DeviceMapFolder devices;
+    testsupport::FakeMeter meter;
+};
+
+TEST_F(PortsTest, ListIsFilledInRegistryOrderAndRefilledOnlyWhenTheNumberOfPortsChanges)
+{
+    testsupport::FakeMeter other;
+    devices.Link(5, other.DevicePath());
+    devices.Link(3, meter.DevicePath());
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        EXPECT_EQ(DropDown(window), (Names{"COM3", "COM5"}));
+        EXPECT_EQ(dlg.m_portCount, 2);
+        EXPECT_EQ(dlg.m_comboPort.GetCurSel(), CB_ERR);
+        Pick(window, "COM5");
+
+        // One port goes, another comes: the list keeps its names and its
+        // choice, while the table already holds the new name at that place.
+        devices.Link(5, "/nonexistent/device");
+        devices.Link(7, meter.DevicePath());
+        EXPECT_EQ(DropDown(window), (Names{"COM3", "COM5"}));
+        EXPECT_EQ(dlg.m_comboPort.GetCurSel(), 1);
+        EXPECT_STREQ(dlg.m_portNames[1], "COM7");
+
+        // The button opens the port now in that place of the table.
+        ClickPortButton(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+        EXPECT_EQ(dlg.m_port.m_nPortNumber, 7u);
+        EXPECT_EQ(dlg.m_selectedPort, 1);
+        portsteps::Click(window, IDC_BTN_CONNECT);
+        EXPECT_TRUE(guitest::WaitFor([&] { return meter.Received().size() == 10; }));
+        EXPECT_TRUE(other.Received().empty());
+        ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
+
+        // A third port: the list is filled again and has no choice.
+        devices.Link(8, other.DevicePath());
+        EXPECT_EQ(DropDown(window), (Names{"COM3", "COM7", "COM8"}));
+        EXPECT_EQ(dlg.m_comboPort.GetCurSel(), CB_ERR);
+
+        // No port at all: the key cannot be opened, and the list is emptied.
+        for (unsigned n : {3u, 7u, 8u})
+            devices.Link(n, "/nonexistent/device");
+        EXPECT_EQ(DropDown(window), Names{});
+        EXPECT_EQ(dlg.m_portCount, 0);
+        EXPECT_EQ(dlg.m_prevPortCount, 0);
+        ClickPortButton(window);
+        EXPECT_EQ(boxTexts(), Names{"PLEASE SELSECT THE COM PORT!"});
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, TableTakesTheFirstTwentyNamesThatFitTheirSlotWhole)
+{
+    const std::string fits(29, 'X');
+    const std::string tooLong(30, 'Y');
+    std::vector<win32::SerialCommValue> values = {
+        {"\\Device\\Serial0", "COM1"},
+        {"\\Device\\Serial1", "COM2" + fits.substr(4)}, // 29 characters
+        {"\\Device\\Serial2", tooLong},                 // 30: passed over, not cut
+        {"\\Device\\Serial3", tooLong + "ZZZZ"},
+        {std::string(300, 'D'), "COM99"}, // a value whose name cannot be read
+    };
+    for (int n = 3; n <= 30; ++n)
+        values.push_back({"\\Device\\Serial" + std::to_string(n + 1), "COM" + std::to_string(n)});
+    win32::SetSerialCommValuesForTesting(values);
+    devices.Link(20, meter.DevicePath());
+
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        Names expected = {"COM1", "COM2" + fits.substr(4)};
+        for (int n = 3; n <= 20; ++n)
+            expected.push_back("COM" + std::to_string(n));
+        EXPECT_EQ(DropDown(window), expected);
+        EXPECT_EQ(dlg.m_portCount, 20);
+
+        // The last slot holds its name whole and opens its port.
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM20"));
+        EXPECT_EQ(dlg.m_port.m_nPortNumber, 20u);
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, PortNumberIsReadFromTheFourthAndFifthCharactersOfTheName)
+{
+    // COM100 opens port 10: its link goes to another meter, so a frame shows
+    // which port was opened.
+    testsupport::FakeMeter other;
+    for (unsigned n : {1u, 9u, 10u, 99u})
+        devices.Link(n, meter.DevicePath());
+    devices.Link(100, other.DevicePath());
+    struct Case {
+        const char *name;
+        UINT port;
+    };
+    const Case cases[] = {{"COM1", 1}, {"COM9", 9}, {"COM10", 10}, {"COM99", 99}, {"COM100", 10}};
+
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        size_t connects = 0;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, c.name));
+            ASSERT_EQ(dlg.m_portOpen, 1);
+            EXPECT_EQ(dlg.m_port.m_nPortNumber, c.port);
+            portsteps::Click(window, IDC_BTN_CONNECT);
+            ++connects;
+            EXPECT_TRUE(guitest::WaitFor([&] { return framesOf(meter, CMD_CONNECT) == connects; }));
+            ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
+            EXPECT_EQ(dlg.m_portOpen, 0);
+        }
+        EXPECT_TRUE(other.Received().empty());
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThirdOpens)
+{
+    devices.Link(4, meter.DevicePath());
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        Pick(window, "COM4");
+        devices.Link(4, "/nonexistent/device"); // unplugged after the list was filled
+        const std::string closedCaption = portCaption(dlg);
+
+        ClickPortButton(window);
+        const auto boxes = win32::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "COM CANN'T OPEN!");
+        EXPECT_EQ(boxes[0].caption, "VXL");
+        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(boxes[0].owner, dlg.m_hWnd);
+        EXPECT_EQ(dlg.m_portToggle, 1);
+        EXPECT_EQ(dlg.m_portOpen, 0);
+        EXPECT_EQ(portCaption(dlg), closedCaption);
+        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
+
+        // The second click takes the close path of a port that never opened.
+        ClickPortButton(window);
+        EXPECT_EQ(win32::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(dlg.m_portToggle, 0);
+        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
+
+        devices.Link(4, meter.DevicePath());
+        ClickPortButton(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+        EXPECT_EQ(win32::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(dlg.m_portOpen, 1);
+        EXPECT_EQ(portCaption(dlg), "CLOSE COM");
+        EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+        EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, OpenAndCloseShowTheCaptionsOfTheLanguageTheLampAndLockTheList)
+{
+    struct Case {
+        int language;
+        const char *noPort; // nullptr: no box
+        const char *closeCaption; // nullptr: the caption stays as it was
+        const char *openCaption;
+    };
+    const Case cases[] = {
+        {0, "PLEASE SELSECT THE COM PORT!", "CLOSE COM", "OPEN COM"},
+        {1, "请选择端口号!", "关闭串口", "打开串口"},
+        {2, "SELEZIONARE NUMERO DI PORTA!", "CHIUDERE COMUNICAZIONE", "APRI COMUNICAZIONE"},
+        {5, nullptr, nullptr, nullptr},
+    };
+    devices.Link(3, meter.DevicePath());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        writeLanguage(c.language);
+        win32::ClearShownMessageBoxes();
+        runProgram([&](CDRQDlg &dlg, QWidget *window) {
+            const std::string startCaption = portCaption(dlg);
+
+            // Nothing picked yet: the box of the language, and no change.
+            ClickPortButton(window);
+            const auto boxes = win32::ShownMessageBoxes();
+            if (c.noPort) {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, c.noPort);
+                EXPECT_EQ(boxes[0].caption, "VXL");
+                EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+            } else {
+                EXPECT_TRUE(boxes.empty());
+            }
+            EXPECT_EQ(dlg.m_portToggle, 0);
+            EXPECT_EQ(dlg.m_selectedPort, -1);
+
+            ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+            EXPECT_EQ(portCaption(dlg), c.closeCaption ? c.closeCaption : startCaption);
+            EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+            EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
+            EXPECT_EQ(dlg.m_portOpen, 1);
+
+            ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
+            EXPECT_EQ(portCaption(dlg), c.openCaption ? c.openCaption : startCaption);
+            EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+            EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
+            EXPECT_EQ(dlg.m_portOpen, 0);
+            EXPECT_EQ(win32::ShownMessageBoxes().size(), boxes.size());
+            dlg.EndDialog(IDOK);
+        });
+    }
+}
+
+} // namespace
