@@ -46,13 +46,6 @@ protected:
         ASSERT_EQ(dlg.m_recordCount, count);
         win32::ClearShownMessageBoxes();
     }
-    static std::vector<std::string> boxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto &box : win32::ShownMessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
 
     testsupport::DeviceMapFolder m_devices;
     testsupport::FakeMeter m_meter;

@@ -15,13 +15,6 @@ namespace {
 class RefRequestTest : public DRQProgramTest {
 protected:
     static void click(QWidget *window, int id) { QTest::mouseClick(guitest::Control(window, id), Qt::LeftButton); }
-    static std::vector<std::string> boxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto &box : win32::ShownMessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
 };
 
 struct GuardCase {
