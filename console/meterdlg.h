@@ -103,3 +103,24 @@ public:
     CStatic m_portIcon;
     HICON m_hIcon;
 };
+
+// The first sixteen entries of each edition's message map, in their order:
+// the messages both editions handle. `theClass` is the edition's dialog,
+// whose own handlers (where it has them) take the place of the shared ones.
+#define METER_DIALOG_SHARED_ENTRIES(theClass)                                                      \
+    ON_MESSAGE(WM_SERIAL_BYTE, &theClass::OnSerialByte)                                            \
+    ON_WM_SYSCOMMAND()                                                                             \
+    ON_WM_PAINT()                                                                                  \
+    ON_WM_QUERYDRAGICON()                                                                          \
+    ON_CBN_DROPDOWN(IDC_COMBO_PORT, &theClass::OnPortListDropDown)                                 \
+    ON_BN_CLICKED(IDC_BTN_PORT, &theClass::OnOpenClosePort)                                        \
+    ON_BN_CLICKED(IDC_BTN_CONNECT, &theClass::OnConnect)                                           \
+    ON_BN_CLICKED(IDC_BTN_DISCONNECT, &theClass::OnDisconnect)                                     \
+    ON_BN_CLICKED(IDC_BTN_DOWNLOAD, &theClass::OnDownload)                                         \
+    ON_BN_CLICKED(IDC_BTN_SAVE, &theClass::OnSaveOrPrint)                                          \
+    ON_CBN_CLOSEUP(IDC_COMBO_LANGUAGE, &theClass::OnLanguageCloseUp)                               \
+    ON_BN_CLICKED(IDC_BTN_TIME_SET, &theClass::OnTimeSet)                                          \
+    ON_BN_CLICKED(IDC_BTN_CALIBRATE, &theClass::OnPowerCalibrate)                                  \
+    ON_BN_CLICKED(IDC_BTN_FACTORY_RESET, &theClass::OnFactoryReset)                                \
+    ON_BN_CLICKED(IDC_BTN_DELETE, &theClass::OnDeleteSelected)                                     \
+    ON_BN_CLICKED(IDC_BTN_DELETE_ALL, &theClass::OnDeleteAll)

@@ -39,7 +39,9 @@ const LanguageText kPortButtonOpenText = {"OPEN COM", "打开串口", "APRI COMU
 const LanguageText kPortNotOpenText = {"COM IS NOT OPEN!", "串口没有打开，请打开串口", "PORTA SERIALE NON APERTA!"};
 const LanguageText kConfirmFactoryResetText = {"RESET THE INSTRUMENT?", "确认恢复工厂设定?", "AZZERA STRUMENTO?"};
 const LanguageText kConfirmDeleteAllText = {"DELETE ALL DATA?", "确认删除全部?", "CANCELLA DATI?"};
-const LanguageText kCaptionVXL = {"VXL", "VXL", "VXL"};
+// constexpr: the acknowledgement table below is then filled before any code runs,
+// and the reference edition's texts can read it while they are set up.
+constexpr LanguageText kCaptionVXL = {"VXL", "VXL", "VXL"};
 
 const AcknowledgementText kAcknowledgements[7] = {
     {0x01, {"CONNECT SUCESS!", "连接成功!", "CONNESSIONE  RIUSCITA!"}, kCaptionVXL},

@@ -29,7 +29,7 @@ std::vector<std::unique_ptr<HICON__>> &allIcons()
 
 HICON makeIcon(int id, int cx, int cy)
 {
-    const mfc::IconResource *resource = mfc::FindIcon(id);
+    const mfc::IconResource *resource = mfc::FindIcon(id, cx, cy);
     if (!resource)
         return nullptr;
     QPixmap pixmap(QString::fromUtf8(resource->path));

@@ -34,14 +34,20 @@ const char *FindString(UINT id)
     return nullptr;
 }
 
-const IconResource *FindIcon(int id)
+const IconResource *FindIcon(int id, int cx, int cy)
 {
+    const IconResource *first = nullptr;
     if (const ResourceSet *set = current()) {
-        for (const IconResource &icon : set->icons)
-            if (icon.id == id)
+        for (const IconResource &icon : set->icons) {
+            if (icon.id != id)
+                continue;
+            if (icon.width == cx && icon.height == cy)
                 return &icon;
+            if (!first)
+                first = &icon;
+        }
     }
-    return nullptr;
+    return first;
 }
 
 } // namespace mfc

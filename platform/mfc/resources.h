@@ -38,7 +38,8 @@ struct StringResource {
     const char *text;
 };
 
-// An icon resource: a picture file (a Qt resource path) with one image.
+// One image of an icon resource: a picture file (a Qt resource path). An icon
+// with several images (sizes) has one entry per image, all with its id.
 struct IconResource {
     int id;
     const char *path;
@@ -67,6 +68,7 @@ const ResourceSet *CurrentResources();
 
 const DialogTemplate *FindDialogTemplate(int id);
 const char *FindString(UINT id);
-const IconResource *FindIcon(int id);
+// The image of icon `id` with the size cx by cy, or its first image.
+const IconResource *FindIcon(int id, int cx = 0, int cy = 0);
 
 } // namespace mfc

@@ -14,8 +14,11 @@ SAMPLES = 4
 
 
 class Canvas:
-    def __init__(self, size):
+    def __init__(self, size, scale=1.0):
+        """`scale` maps drawing coordinates to pixels, so that one drawing
+        serves several image sizes."""
         self.size = size
+        self.scale = scale
         self.px = [[(0.0, 0.0, 0.0, 0.0) for _ in range(size)] for _ in range(size)]
 
     def fill(self, inside, color):
@@ -28,7 +31,7 @@ class Canvas:
                 hits = 0
                 for sy in range(SAMPLES):
                     for sx in range(SAMPLES):
-                        if inside(x + (sx + 0.5) * step, y + (sy + 0.5) * step):
+                        if inside((x + (sx + 0.5) * step) / self.scale, (y + (sy + 0.5) * step) / self.scale):
                             hits += 1
                 if not hits:
                     continue
@@ -68,6 +71,18 @@ class Canvas:
         nx, ny = -dy / length * width / 2, dx / length * width / 2
         self.polygon([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], color)
 
+    def to_16_colours(self):
+        """Snaps every pixel to the 16-colour system palette, fully opaque or
+        fully transparent, as a 16-colour icon image holds it."""
+        for row in self.px:
+            for x, (r, g, b, a) in enumerate(row):
+                if a < 0.5:
+                    row[x] = (0.0, 0.0, 0.0, 0.0)
+                    continue
+                best = min(PALETTE_16, key=lambda p: (p[0] - r) ** 2 + (p[1] - g) ** 2 + (p[2] - b) ** 2)
+                row[x] = (best[0], best[1], best[2], 1.0)
+        return self
+
     def png(self):
         rows = b""
         for row in self.px:
@@ -84,25 +99,38 @@ def rgb(hex_text, alpha=1.0):
     return (int(hex_text[0:2], 16) / 255, int(hex_text[2:4], 16) / 255, int(hex_text[4:6], 16) / 255, alpha)
 
 
-def application_icon():
-    # A handheld meter with a green reading, its fibre lead curling away.
-    c = Canvas(48)
-    c.line(30, 8, 40, 3, 3, rgb("f0a020"))
-    c.line(40, 3, 45, 10, 3, rgb("f0a020"))
+# The 16 colours of the system palette.
+PALETTE_16 = [rgb(h)[:3] for h in (
+    "000000", "800000", "008000", "808000", "000080", "800080", "008080", "c0c0c0",
+    "808080", "ff0000", "00ff00", "ffff00", "0000ff", "ff00ff", "00ffff", "ffffff")]
+
+
+def application_icon(size=48, reading="50e070", lead="f0a020"):
+    # A handheld meter with a lit reading, its fibre lead curling away. Drawn
+    # on a 48-pixel grid and scaled to `size`.
+    c = Canvas(size, size / 48)
+    c.line(30, 8, 40, 3, 3, rgb(lead))
+    c.line(40, 3, 45, 10, 3, rgb(lead))
     c.polygon([(9, 6), (35, 6), (38, 9), (38, 44), (35, 47), (9, 47), (6, 44), (6, 9)], rgb("2d3e50"))
     c.polygon([(10, 9), (34, 9), (35, 10), (35, 43), (34, 44), (10, 44), (9, 43), (9, 10)], rgb("3f566e"))
     c.rect(12, 12, 32, 25, rgb("0c1a12"))
-    c.rect(14, 16, 16, 22, rgb("50e070"))
-    c.rect(18, 16, 20, 22, rgb("50e070"))
-    c.rect(22, 20, 24, 22, rgb("50e070"))
-    c.rect(26, 16, 30, 17.5, rgb("50e070"))
+    c.rect(14, 16, 16, 22, rgb(reading))
+    c.rect(18, 16, 20, 22, rgb(reading))
+    c.rect(22, 20, 24, 22, rgb(reading))
+    c.rect(26, 16, 30, 17.5, rgb(reading))
     for row in range(2):
         for col in range(3):
             x = 13 + col * 7
             y = 29 + row * 7
             c.rect(x, y, x + 4.5, y + 4.5, rgb("c8d2dc"))
-    c.rect(19, 4, 25, 7, rgb("f0a020"))
+    c.rect(19, 4, 25, 7, rgb(lead))
     return c
+
+
+def reference_application_icon(size):
+    # The reference edition's: the same meter in 16 colours, with a cyan
+    # reading and a yellow lead, so that the two programs tell apart.
+    return application_icon(size, reading="00ffff", lead="ffff00").to_16_colours()
 
 
 def lamp(lit):
@@ -188,6 +216,8 @@ ICONS = {
     136: red_cross,
     137: stop_sign,
     143: floppy,
+    "drq_128_32": lambda: reference_application_icon(32),
+    "drq_128_16": lambda: reference_application_icon(16),
 }
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "console/drq.h"
-#include "console/drqdlg.h"
+// The main dialog of the edition the test program is built with.
+#include EDITION_DIALOG_HEADER
 #include "guitest.h"
 #include "mfc/afxwin.h"
 

@@ -1,0 +1,3 @@
+#include "guitest.h"
+
+int main(int argc, char **argv) { return guitest::Main(argc, argv, "DRQ"); }

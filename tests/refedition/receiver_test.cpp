@@ -1,0 +1,137 @@
+// The reference edition's reply receiver over the real serial link: its
+// acknowledgement boxes and records, from a fake meter on the far end.
+#include "drqprogramtest.h"
+
+#include "devicemapfolder.h"
+#include "fakemeter.h"
+#include "meter_model.h"
+#include "meterlink.h"
+#include "mfc/icon.h"
+#include "resources/resource.h"
+
+namespace {
+
+using testsupport::Bytes;
+
+class RefReceiverTest : public DRQProgramTest {
+protected:
+    void SetUp() override
+    {
+        DRQProgramTest::SetUp();
+        m_devices.Link(3, m_meter.DevicePath());
+        guitest::AnswerBoxes(IDOK);
+    }
+    void openPort(CDRQDlg &dlg) { OpenPortToMeter(dlg, m_meter, 3); }
+    static bool waitForBoxes(size_t count)
+    {
+        return guitest::WaitFor([count] { return win32::ShownMessageBoxes().size() >= count; });
+    }
+    static int linkIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_linkIcon.GetIcon()); }
+
+    testsupport::DeviceMapFolder m_devices;
+    testsupport::FakeMeter m_meter;
+};
+
+struct AckCase {
+    const char *settings;
+    Bytes frame;
+    const char *text; // nullptr: no box
+    int linkIconBefore;
+    int linkIconAfter;
+};
+
+TEST_F(RefReceiverTest, AcknowledgementsShowTheirBoxCaptionedDRQThenTakeEffect)
+{
+    const AckCase cases[] = {
+        {"Item=0", testsupport::EncodeAck(CMD_CONNECT), "Connect Success!", IDI_UNLINKED, IDI_LINKED},
+        // Any data bytes: the code alone counts.
+        {"Item=0", testsupport::EncodeAck(CMD_CONNECT, Bytes(10, 0xFF)), "Connect Success!", IDI_UNLINKED,
+         IDI_LINKED},
+        {"Item=1", testsupport::EncodeAck(CMD_CONNECT, Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), "连接成功!",
+         IDI_UNLINKED, IDI_LINKED},
+        {"Item=2", testsupport::EncodeAck(CMD_CONNECT), "CONNESSIONE  RIUSCITA!", IDI_UNLINKED, IDI_LINKED},
+        {"Item=0", testsupport::EncodeAck(CMD_DISCONNECT), "Disconnect Success!", IDI_LINKED, IDI_UNLINKED},
+        {"Item=0", testsupport::EncodeAck(CMD_SET_TIME), "Time Set Success!", IDI_LINKED, IDI_LINKED},
+        {"Item=1", testsupport::EncodeAck(REPLY_RESET_DONE), "恢复出厂设定成功!", IDI_LINKED, IDI_LINKED},
+        {"Item=0", testsupport::EncodeAck(CMD_DELETE_ALL), "Delete All Success!", IDI_LINKED, IDI_LINKED},
+        {"Item=0", testsupport::EncodeAck(CMD_DOWNLOAD), "Download Success!", IDI_LINKED, IDI_LINKED},
+        // No language: no box, the icon still changes.
+        {"Item=7", testsupport::EncodeAck(CMD_CONNECT), nullptr, IDI_UNLINKED, IDI_LINKED},
+    };
+    for (const AckCase &c : cases) {
+        writeItemSettings(m_workDir, std::string("[Section1]\n") + c.settings + "\n");
+        win32::ClearShownMessageBoxes();
+        runProgram([&](CDRQDlg &dlg, QWidget *) {
+            openPort(dlg);
+            dlg.m_linkIcon.SetIcon(c.linkIconBefore == IDI_LINKED ? dlg.m_hIconLinked : dlg.m_hIconUnlinked);
+            dlg.m_list.InsertItem(0, "1");
+            dlg.m_recordCount = 1;
+
+            m_meter.Send(c.frame);
+            // A time-set acknowledgement after it shows that the frame was handled.
+            const Bytes marker = testsupport::EncodeAck(CMD_SET_TIME);
+            m_meter.Send(marker);
+            const size_t boxes = c.text ? 2 : 0;
+            if (boxes) {
+                ASSERT_TRUE(waitForBoxes(boxes)) << c.settings;
+                const auto shown = win32::ShownMessageBoxes();
+                EXPECT_EQ(shown[0].text, c.text);
+                EXPECT_EQ(shown[0].caption, "DRQ");
+                EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
+                EXPECT_EQ(shown[0].owner, dlg.m_hWnd);
+            }
+            EXPECT_TRUE(guitest::WaitFor([&] { return linkIcon(dlg) == c.linkIconAfter; })) << c.settings;
+            const bool emptied = c.frame[2] == CMD_DELETE_ALL;
+            EXPECT_EQ(dlg.m_list.GetItemCount(), emptied ? 0 : 1) << c.settings;
+            EXPECT_EQ(dlg.m_recordCount, emptied ? 0 : 1) << c.settings;
+            dlg.EndDialog(IDOK);
+        });
+        if (c.text == nullptr) {
+            EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+        }
+    }
+}
+
+TEST_F(RefReceiverTest, LiveReadingAndWavelengthSwitchRepliesDoNothing)
+{
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        openPort(dlg);
+        const std::string before = guitest::Utf8(window->windowTitle());
+        m_meter.Send(testsupport::EncodeLiveReading(3, 0, -12.5f, -3.0f));
+        m_meter.Send(testsupport::EncodeAck(CMD_WAVE_SWITCH));
+        m_meter.Send(testsupport::EncodeAck(CMD_SET_TIME));
+        ASSERT_TRUE(waitForBoxes(1));
+        const auto shown = win32::ShownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Time Set Success!");
+        EXPECT_EQ(dlg.m_list.GetItemCount(), 0);
+        EXPECT_EQ(linkIcon(dlg), IDI_UNLINKED);
+        EXPECT_EQ(guitest::Utf8(window->windowTitle()), before);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(RefReceiverTest, RecordsShowTheWavelengthOfTheFixedTable)
+{
+    runProgram([&](CDRQDlg &dlg, QWidget *) {
+        openPort(dlg);
+        const std::pair<BYTE, const char *> waves[] = {{0, "850"}, {3, "1310"}, {7, "1650"}, {19, "0"}, {255, "0"}};
+        testsupport::MeterRecord record;
+        for (const auto &[index, text] : waves) {
+            record.waveIndex = index;
+            m_meter.Send(testsupport::EncodeStoredRecord(record));
+            ++record.number;
+        }
+        m_meter.Send(testsupport::EncodeAck(CMD_DOWNLOAD));
+        ASSERT_TRUE(waitForBoxes(1));
+        EXPECT_EQ(win32::ShownMessageBoxes()[0].text, "Download Success!");
+        ASSERT_EQ(dlg.m_list.GetItemCount(), 5);
+        EXPECT_EQ(dlg.m_recordCount, 5);
+        int row = 0;
+        for (const auto &[index, text] : waves)
+            EXPECT_EQ(dlg.m_list.GetItemText(row++, 2), text) << int(index);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+} // namespace
