@@ -249,8 +249,21 @@ bool ServeSentMessages()
     std::unique_lock lock(g_mutex);
     for (;;) {
         auto qit = g_queues.find(self);
-        if (qit == g_queues.end() || qit->second.sends.empty())
-            return served;
+        if (qit == g_queues.end() || qit->second.sends.empty()) {
+            if (!served)
+                return false;
+            // A sender usually sends its next message as soon as the last
+            // one is handled (the serial worker, byte after byte): wait a
+            // moment for it here rather than go back to the event loop, and
+            // repaint the dialog, between every two bytes of a stream.
+            const uint64_t seen = g_queuedSends.load();
+            lock.unlock();
+            const bool another = spinUntil([&] { return g_queuedSends.load() != seen; });
+            lock.lock();
+            if (!another || queueIsEmpty(self))
+                return served;
+            continue;
+        }
         PendingSend *send = qit->second.sends.front();
         qit->second.sends.pop_front();
         auto wit = g_windows.find(send->hwnd);
