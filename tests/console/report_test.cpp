@@ -1,18 +1,23 @@
-// The save-or-print button of the full edition: the user types the user
-// information, clicks the button and gets a workbook, read back here by
-// openpyxl, or a message when there is nothing to report or no spreadsheet
-// program to hand it to.
+// The save-or-print button of the full edition: the user downloads the
+// records from the meter, types the user information, clicks the button and
+// gets a workbook, read back here by openpyxl, or a message when there is
+// nothing to report or no spreadsheet program to hand it to.
 #include "programtest.h"
 
+#include "cellsteps.h"
 #include "console/texts.h"
+#include "devicemapfolder.h"
+#include "dialogbytes.h"
 #include "excel/dispatchobject.h"
 #include "excel/reportfolder.h"
 #include "excelfixture.h"
+#include "fakemeter.h"
+#include "meter_model.h"
 #include "ole/com.h"
+#include "reportscenario.h"
 #include "resources/resource.h"
 
-#include <QApplication>
-#include <QInputMethodEvent>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
@@ -22,9 +27,16 @@
 
 namespace {
 
+using reportscenario::Download;
+using reportscenario::ThreeRecords;
+using reportscenario::Type;
+using reportscenario::TypeUserInformation;
+
 using Row = std::array<const char *, 7>; // sub-items 0 to 6, as the receiver fills them
 
-const std::vector<Row> kThreeRecords = {
+// Rows for the tests where only the report's own failures matter, with
+// notes as a person might have typed them.
+const std::vector<Row> kThreeRows = {
     {"1", "2026-12-01 10:20:05", "1310nm", "-3.00dBm", "-10.25dBm", "-7.25dB", "fibra già pulita"},
     {"2", "2026-12-01 10:21:40", "1550nm", "", "-12.50dBm", "", ""},
     {"3", "2026-12-01 10:22:13", "850nm", "", "-1.00dBm", "", "备注"},
@@ -48,6 +60,9 @@ protected:
         ProgramTest::SetUp();
         excel::SetReportFolderForTesting((m_dir / "reports").string());
         excel::SetHandOverForTesting(m_handOver);
+        portsteps::HideMachinePorts(m_devices);
+        m_devices.Link(3, m_meter.DevicePath());
+        testsupport::AnswerWith(m_meter, m_model);
         // Every box is answered, so that an unexpected one fails a check
         // rather than waiting for a person.
         guitest::AnswerBoxes(IDOK);
@@ -77,33 +92,6 @@ protected:
         dlg.m_recordCount = recordCount;
     }
 
-    // Latin text through the keys; anything else as an input method commits
-    // it, as it reaches the edit when typed in Chinese.
-    static void Type(QWidget *window, int id, const char *text)
-    {
-        QWidget *edit = guitest::Control(window, id);
-        const QString typed = QString::fromUtf8(text);
-        bool latin = true;
-        for (QChar c : typed)
-            latin = latin && c.unicode() < 0x80;
-        if (latin) {
-            QTest::keyClicks(edit, typed);
-            return;
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(typed);
-        QApplication::sendEvent(edit, &commit);
-    }
-
-    static void TypeUserInformation(QWidget *window)
-    {
-        Type(window, IDC_EDIT_COMPANY, "ACME Fibre");
-        Type(window, IDC_EDIT_MODEL, "VXL-100");
-        Type(window, IDC_EDIT_SERIAL, "SN 42");
-        Type(window, IDC_EDIT_OPERATOR, "张工");
-        Type(window, IDC_EDIT_NOTES, "prova di linea");
-    }
-
     static void ClickSave(QWidget *window)
     {
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
@@ -117,6 +105,20 @@ protected:
         return texts;
     }
 
+    // Picks the language at `position` in the language list, as a person
+    // does; that empties the record list.
+    static void PickLanguage(CDRQDlg &dlg, QWidget *window, int position)
+    {
+        dialogbytes::PickInList(qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE)), position);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_language == LanguageAtListPosition(position); }));
+        ASSERT_EQ(dlg.m_list.GetItemCount(), 0);
+    }
+
+    void download(CDRQDlg &dlg, QWidget *window, const std::vector<testsupport::MeterRecord> &records)
+    {
+        Download(dlg, window, m_model, records);
+    }
+
     QJsonObject Workbook(size_t n) const
     {
         EXPECT_GT(m_handOver->opened.size(), n);
@@ -124,7 +126,17 @@ protected:
     }
 
     std::shared_ptr<CountingHandOver> m_handOver = std::make_shared<CountingHandOver>();
+    testsupport::DeviceMapFolder m_devices;
+    testsupport::FakeMeter m_meter;
+    testsupport::MeterModel m_model;
 };
+
+// The settings of a start in `language` whose wavelength list names the
+// meter's wavelength indexes.
+std::string Settings(int language)
+{
+    return "[Section]\nLanguage=" + std::to_string(language) + "\n" + reportscenario::kReferenceWaves;
+}
 
 QJsonObject Cell(const QJsonObject &sheet, const char *address)
 {
@@ -150,16 +162,22 @@ std::string Alignment(const QJsonObject &sheet, const char *address)
 
 TEST_F(ReportTest, WithoutRecordsTellsSoInTheLanguageAndStartsNothing)
 {
+    // A code outside the three comes only from the settings file; the
+    // languages are then picked in the list.
     const struct {
-        signed char language;
+        int position; // in the language list
         std::vector<std::string> boxes;
-    } cases[] = {{0, {"NO DATA!"}}, {1, {"无数据!"}}, {2, {"NESSUN DATO!"}}, {7, {}}};
+    } picks[] = {{1, {"NO DATA!"}}, {0, {"无数据!"}}, {2, {"NESSUN DATO!"}}};
+    writeSettings(Settings(7));
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        for (const auto &c : cases) {
+        ASSERT_EQ(dlg.m_language, 7);
+        ClickSave(window);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        for (const auto &pick : picks) {
+            PickLanguage(dlg, window, pick.position);
             win32::ClearShownMessageBoxes();
-            dlg.m_language = c.language;
             ClickSave(window);
-            EXPECT_EQ(BoxTexts(), c.boxes) << int(c.language);
+            EXPECT_EQ(BoxTexts(), pick.boxes) << pick.position;
         }
         dlg.EndDialog(IDOK);
     });
@@ -170,24 +188,26 @@ TEST_F(ReportTest, WithoutRecordsTellsSoInTheLanguageAndStartsNothing)
 TEST_F(ReportTest, WithoutASpreadsheetProgramTellsSoAndLeavesTheDialogAsItWas)
 {
     const struct {
-        signed char language;
+        int position; // in the language list; -1: the code 7 of the settings file
         std::vector<std::string> boxes;
-    } cases[] = {{0, {"CANN'T CREAT Excel APPLATION!"}},
-                 {1, {"无法创建Excel应用!"}},
-                 {2, {"APPLICAZIONE EXCEL NON PUO ESSERE CREATO!"}},
-                 {7, {}}};
+    } cases[] = {{-1, {}},
+                 {1, {"CANN'T CREAT Excel APPLATION!"}},
+                 {0, {"无法创建Excel应用!"}},
+                 {2, {"APPLICAZIONE EXCEL NON PUO ESSERE CREATO!"}}};
     m_handOver->available = false;
+    writeSettings(Settings(7));
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        FillList(dlg, kThreeRecords, 3);
         Type(window, IDC_EDIT_COMPANY, "ACME");
         for (const auto &c : cases) {
-            win32::ClearShownMessageBoxes();
-            dlg.m_language = c.language;
+            if (c.position >= 0)
+                PickLanguage(dlg, window, c.position);
+            download(dlg, window, ThreeRecords());
+            ASSERT_FALSE(HasFatalFailure()) << c.position;
             ClickSave(window);
-            EXPECT_EQ(BoxTexts(), c.boxes) << int(c.language);
+            EXPECT_EQ(BoxTexts(), c.boxes) << c.position;
             EXPECT_EQ(dlg.m_recordCount, 3);
             EXPECT_EQ(dlg.m_list.GetItemCount(), 3);
-            EXPECT_EQ(dlg.m_list.GetItemText(2, 6), "备注");
+            EXPECT_EQ(dlg.m_list.GetItemText(0, 5), "-7.25dB");
             EXPECT_EQ(qobject_cast<QLineEdit *>(guitest::Control(window, IDC_EDIT_COMPANY))->text(), "ACME");
         }
         dlg.EndDialog(IDOK);
@@ -203,7 +223,7 @@ TEST_F(ReportTest, AFailedInitialisationIsToldAndTheReportGoesOn)
     std::vector<std::string> boxesWhenHandedOver;
     writeSettings("[Section]\nLanguage=2\n");
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        FillList(dlg, kThreeRecords, 3);
+        FillList(dlg, kThreeRows, 3);
         ClickSave(window);
         boxesWhenHandedOver = BoxTexts();
         dlg.EndDialog(IDOK);
@@ -215,8 +235,10 @@ TEST_F(ReportTest, AFailedInitialisationIsToldAndTheReportGoesOn)
 
 TEST_F(ReportTest, ThreeRecordsAndTheUserInformationMakeTheWorkbookOfTheTestReport)
 {
+    writeSettings(Settings(0));
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        FillList(dlg, kThreeRecords, 3);
+        download(dlg, window, ThreeRecords());
+        ASSERT_FALSE(HasFatalFailure());
         TypeUserInformation(window);
         ClickSave(window);
         dlg.EndDialog(IDOK);
@@ -282,17 +304,23 @@ TEST_F(ReportTest, ThreeRecordsAndTheUserInformationMakeTheWorkbookOfTheTestRepo
         EXPECT_EQ(border["right"].toObject()["style"].toString(), c == 6 ? "thin" : "") << headings[c];
     }
 
-    // Data rows: A the position in the list, then the sub-items 2, 4, 5, 3, 1, 6.
-    const char *columns = "BCDEFG";
-    const int subItems[] = {2, 4, 5, 3, 1, 6};
+    // Data rows: A the position in the list, then wavelength, power,
+    // relative power, reference, date and notes of each record.
+    const struct {
+        const char *row;
+        std::array<const char *, 6> cells; // B to G
+    } rows[] = {
+        {"7", {"1310", "-10.25dBm", "-7.25dB", "-3.00dBm", "2026-12-01  10:20  ", ""}},
+        {"8", {"1550", "-12.50dBm", "", "", "2026-12-01  10:21  ", ""}},
+        {"9", {"850", "-1.00dBm", "", "", "2026-12-01  10:22  ", ""}},
+    };
     for (int i = 0; i < 3; ++i) {
-        const std::string number = "A" + std::to_string(7 + i);
+        const std::string number = std::string("A") + rows[i].row;
         EXPECT_EQ(Cell(sheet, number.c_str())["type"].toString(), "n");
         EXPECT_EQ(Cell(sheet, number.c_str())["value"].toDouble(), i + 1);
-        for (int c = 0; c < 6; ++c) {
-            const std::string address = columns[c] + std::to_string(7 + i);
-            EXPECT_EQ(Text(sheet, address.c_str()), kThreeRecords[static_cast<size_t>(i)][static_cast<size_t>(subItems[c])])
-                << address;
+        for (size_t c = 0; c < 6; ++c) {
+            const std::string address = std::string(1, "BCDEFG"[c]) + rows[i].row;
+            EXPECT_EQ(Text(sheet, address.c_str()), rows[i].cells[c]) << address;
         }
     }
     EXPECT_TRUE(Empty(sheet, "A10"));
@@ -306,16 +334,19 @@ TEST_F(ReportTest, ThreeRecordsAndTheUserInformationMakeTheWorkbookOfTheTestRepo
 TEST_F(ReportTest, EachClickMakesItsOwnWorkbookInTheLanguageOfTheMoment)
 {
     const struct {
-        signed char language;
+        int position; // in the language list
         const char *a1, *a4, *d2, *b6, *d6, *g6;
     } cases[] = {
-        {1, "测试报告", "仪表序列号:", "测试操作人:", "波长", "相对功率值", "备注"},
+        {0, "测试报告", "仪表序列号:", "测试操作人:", "波长", "相对功率值", "备注"},
         {2, "Test Report", "Seriale:", "Operatore:", "LUNGHEZZA D'ONDA", "Relative POTENZA", "NOTE"},
     };
+    writeSettings(Settings(0));
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        FillList(dlg, kThreeRecords, 3);
         for (const auto &c : cases) {
-            dlg.m_language = c.language;
+            // A new language empties the list: the records come again.
+            PickLanguage(dlg, window, c.position);
+            download(dlg, window, ThreeRecords());
+            ASSERT_FALSE(HasFatalFailure()) << c.position;
             ClickSave(window);
         }
         dlg.EndDialog(IDOK);
@@ -331,31 +362,49 @@ TEST_F(ReportTest, EachClickMakesItsOwnWorkbookInTheLanguageOfTheMoment)
         EXPECT_EQ(Text(sheet, "B6"), cases[n].b6);
         EXPECT_EQ(Text(sheet, "D6"), cases[n].d6);
         EXPECT_EQ(Text(sheet, "G6"), cases[n].g6);
-        EXPECT_EQ(Text(sheet, "G9"), "备注");
-        EXPECT_EQ(Text(sheet, "G7"), "fibra già pulita");
+        EXPECT_EQ(Text(sheet, "C7"), "-10.25dBm");
+        EXPECT_EQ(Cell(sheet, "A9")["value"].toDouble(), 3);
     }
 }
 
-TEST_F(ReportTest, ACellEditedInTheListReachesTheReport)
+TEST_F(ReportTest, CellsEditedInTheListReachTheReport)
 {
+    writeSettings(Settings(0));
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        FillList(dlg, kThreeRecords, 3);
-        dlg.m_list.SetItemText(1, 6, "connettore sporco");
-        dlg.m_list.SetItemText(0, 2, "1490nm");
-        ClickSave(window);
+        download(dlg, window, ThreeRecords());
+        ASSERT_FALSE(HasFatalFailure());
+        cellsteps::EditCell(dlg.m_list, 0, 2, "1490nm");
+        cellsteps::EditCell(dlg.m_list, 0, 6, "fibra già pulita");
+        cellsteps::EditCell(dlg.m_list, 1, 6, "connettore sporco");
+        // The last edit is still open when the button is clicked: it is
+        // stored before the report reads the list.
+        cellsteps::StartEditing(dlg.m_list, 2, 6, "备注");
+        ASSERT_FALSE(HasFatalFailure());
+        QWidget *save = guitest::Control(window, IDC_BTN_SAVE);
+        cellsteps::ClickAt(save, save->rect().center());
+        EXPECT_EQ(dlg.m_list.GetEditControl(), nullptr);
         dlg.EndDialog(IDOK);
     });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
     const QJsonObject sheet = Workbook(0);
-    EXPECT_EQ(Text(sheet, "G8"), "connettore sporco");
     EXPECT_EQ(Text(sheet, "B7"), "1490nm");
+    EXPECT_EQ(Text(sheet, "G7"), "fibra già pulita");
+    EXPECT_EQ(Text(sheet, "G8"), "connettore sporco");
+    EXPECT_EQ(Text(sheet, "G9"), "备注");
+    EXPECT_EQ(Text(sheet, "B8"), "1550");
 }
 
 TEST_F(ReportTest, EmptyEditsAndMissingRowsGiveEmptyCells)
 {
+    writeSettings(Settings(0));
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        // Record numbers with gaps: the last record was number 5, but only
-        // three rows came.
-        FillList(dlg, kThreeRecords, 5);
+        // Record numbers with gaps: the meter's last record is number 5,
+        // but only three records come.
+        std::vector<testsupport::MeterRecord> records = ThreeRecords();
+        records[2].number = 5;
+        download(dlg, window, records);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(dlg.m_recordCount, 5);
         ClickSave(window);
         dlg.EndDialog(IDOK);
     });
@@ -366,9 +415,11 @@ TEST_F(ReportTest, EmptyEditsAndMissingRowsGiveEmptyCells)
         const std::string number = "A" + std::to_string(row);
         EXPECT_EQ(Cell(sheet, number.c_str())["value"].toDouble(), row - 6) << number;
     }
+    // Record 5 is the list's third row.
+    EXPECT_EQ(Text(sheet, "F9"), "2026-12-01  10:22  ");
+    EXPECT_EQ(Text(sheet, "B9"), "850");
     for (const char *empty : {"B10", "C10", "F11", "G11"})
         EXPECT_TRUE(Empty(sheet, empty)) << empty;
-    EXPECT_EQ(Text(sheet, "F9"), "2026-12-01 10:22:13");
     EXPECT_TRUE(Empty(sheet, "A12"));
 }
 
@@ -377,7 +428,7 @@ TEST_F(ReportTest, ALanguageCodeOutsideTheThreeWritesNoTextsButEverythingElse)
     writeSettings("[Section]\nLanguage=7\n");
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         ASSERT_EQ(dlg.m_language, 7);
-        FillList(dlg, kThreeRecords, 3);
+        FillList(dlg, kThreeRows, 3);
         TypeUserInformation(window);
         ClickSave(window);
         dlg.EndDialog(IDOK);
@@ -398,7 +449,7 @@ TEST_F(ReportTest, AnAutomationCallFailingHalfWayStopsTheReportWithTheFrameworks
 {
     std::vector<win32::MessageBoxRequest> boxes;
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        FillList(dlg, kThreeRecords, 3);
+        FillList(dlg, kThreeRows, 3);
         Type(window, IDC_EDIT_NOTES, "prova");
         // Somewhere in the formats of the heading row.
         excel::FailMemberCallForTesting(40);
@@ -417,6 +468,21 @@ TEST_F(ReportTest, AnAutomationCallFailingHalfWayStopsTheReportWithTheFrameworks
     EXPECT_EQ(m_handOver->starts, 2);
     ASSERT_EQ(m_handOver->opened.size(), 1u);
     EXPECT_EQ(Text(Workbook(0), "E3"), "prova");
+}
+
+// Both editions go through this scenario; a test of its own compares the two
+// read-backs it leaves in the build folder.
+TEST_F(ReportTest, WorkbookForTheEditionComparison)
+{
+    std::filesystem::remove(REPORT_COMPARISON_JSON);
+    writeSettings(Settings(0));
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        reportscenario::RunComparisonScenario(dlg, window, m_model);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    ASSERT_EQ(m_handOver->opened.size(), 1u);
+    reportscenario::WriteReadBack(m_handOver->opened[0], REPORT_COMPARISON_JSON);
 }
 
 } // namespace

@@ -1,0 +1,133 @@
+// What a person does before a report, in either edition: records downloaded
+// from the fake meter through the port list and the download button, the
+// user information typed in; and the one scenario both editions' report
+// tests go through, whose workbooks must be the same cell for cell.
+#pragma once
+
+#include "cellsteps.h"
+#include "console/meterdlg.h"
+#include "excelfixture.h"
+#include "guitest.h"
+#include "meter_model.h"
+#include "portsteps.h"
+#include "resources/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace reportscenario {
+
+// The wavelength list of the full edition's settings file that names the
+// wavelengths of the reference edition's fixed table, so that both list the
+// same records alike.
+inline const char *const kReferenceWaves = "wave1=850\nwave2=980\nwave3=1300\nwave4=1310\n"
+                                           "wave5=1490\nwave6=1550\nwave7=1625\nwave8=1650\n";
+
+inline testsupport::MeterRecord Record(int number, BYTE waveIndex, float power, BYTE minute, BYTE referenceFlag = 0,
+                                       float reference = 0.0f)
+{
+    testsupport::MeterRecord r;
+    r.number = number;
+    r.waveIndex = waveIndex;
+    r.power = power;
+    r.year = 26;
+    r.month = 12;
+    r.day = 1;
+    r.hour = 10;
+    r.minute = minute;
+    r.referenceFlag = referenceFlag;
+    r.reference = reference;
+    return r;
+}
+
+// Three records, the first measured against a reference.
+inline std::vector<testsupport::MeterRecord> ThreeRecords()
+{
+    return {Record(1, 3, -10.25f, 20, 1, -3.0f), Record(2, 5, -12.5f, 21), Record(3, 0, -1.0f, 22)};
+}
+
+struct TypedText {
+    int editId;
+    const char *text;
+};
+
+inline const TypedText kUserInformation[] = {{IDC_EDIT_COMPANY, "ACME Fibre"},
+                                             {IDC_EDIT_MODEL, "VXL-100"},
+                                             {IDC_EDIT_SERIAL, "SN 42"},
+                                             {IDC_EDIT_OPERATOR, "张工"},
+                                             {IDC_EDIT_NOTES, "prova di linea"}};
+
+inline void Type(QWidget *window, int id, const char *text)
+{
+    QWidget *edit = guitest::Control(window, id);
+    edit->setFocus();
+    cellsteps::TypeText(edit, text);
+}
+
+inline void TypeUserInformation(QWidget *window)
+{
+    for (const TypedText &typed : kUserInformation)
+        Type(window, typed.editId, typed.text);
+}
+
+// The meter holds `records`; the port `port` is picked in the list and
+// opened by its button unless it is open already; Download is clicked and
+// the download's box answered. In a language without texts no box comes,
+// and the last record's number tells that the records are in. The boxes
+// shown so far are cleared, so that a test sees only the report's.
+inline void Download(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &model,
+                     const std::vector<testsupport::MeterRecord> &records, const std::string &port = "COM3")
+{
+    {
+        std::lock_guard lock(model.mutex);
+        model.records = records;
+    }
+    if (dlg.m_port.m_hPort.load() == nullptr) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, port));
+    }
+    win32::ClearShownMessageBoxes();
+    portsteps::Click(window, IDC_BTN_DOWNLOAD);
+    const int last = records.empty() ? 0 : records.back().number;
+    const bool boxed = dlg.m_language >= 0 && dlg.m_language <= 2;
+    ASSERT_TRUE(guitest::WaitFor([&] {
+        return dlg.m_recordCount == last && (!boxed || !win32::ShownMessageBoxes().empty());
+    })) << "records in: " << dlg.m_recordCount;
+    ASSERT_EQ(dlg.m_list.GetItemCount(), static_cast<int>(records.size()));
+    win32::ClearShownMessageBoxes();
+    // When the box goes, a desktop gives the activation back to the dialog;
+    // the offscreen platform leaves no window active.
+    window->activateWindow();
+    ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
+}
+
+// The scenario both editions' workbooks are compared in: English, the
+// three records downloaded, the user information typed, the button clicked.
+inline void RunComparisonScenario(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &model)
+{
+    ASSERT_EQ(dlg.m_language, 0);
+    Download(dlg, window, model, ThreeRecords());
+    if (::testing::Test::HasFatalFailure())
+        return;
+    TypeUserInformation(window);
+    portsteps::Click(window, IDC_BTN_SAVE);
+}
+
+// Writes the read-back of `workbook` where the comparison test looks for it.
+inline void WriteReadBack(const std::string &workbook, const std::filesystem::path &json)
+{
+    const QJsonObject sheet = ReadBackSheet(workbook);
+    ASSERT_FALSE(sheet["cells"].toObject().isEmpty());
+    std::filesystem::create_directories(json.parent_path());
+    QFile file(QString::fromStdString(json.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(sheet).toJson());
+}
+
+} // namespace reportscenario
