@@ -1,5 +1,5 @@
 // The reference edition's report: the shared workbook with its own English
-// messages.
+// messages, after records downloaded from the fake meter.
 #include "drqprogramtest.h"
 
 #include "devicemapfolder.h"
@@ -7,8 +7,9 @@
 #include "excel/reportfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
-#include "meterlink.h"
 #include "ole/com.h"
+#include "portsteps.h"
+#include "reportscenario.h"
 #include "resources/resource.h"
 
 #include <QJsonObject>
@@ -21,7 +22,9 @@ protected:
     void SetUp() override
     {
         DRQProgramTest::SetUp();
+        portsteps::HideMachinePorts(m_devices);
         m_devices.Link(3, m_meter.DevicePath());
+        testsupport::AnswerWith(m_meter, m_model);
         excel::SetReportFolderForTesting((m_dir / "reports").string());
         excel::SetHandOverForTesting(m_handOver);
         guitest::AnswerBoxes(IDOK);
@@ -34,21 +37,16 @@ protected:
         DRQProgramTest::TearDown();
     }
 
-    // Downloads `count` records from the meter over the real link.
-    void download(CDRQDlg &dlg, int count)
+    // Downloads `count` records from the meter: port picked and opened,
+    // Download clicked, its box answered.
+    void download(CDRQDlg &dlg, QWidget *window, int count)
     {
-        win32::ClearShownMessageBoxes();
-        OpenPortToMeter(dlg, m_meter, 3);
-        for (const testsupport::MeterRecord &record : testsupport::MeterModel::SampleRecords(count))
-            m_meter.Send(testsupport::EncodeStoredRecord(record));
-        m_meter.Send(testsupport::EncodeAck(CMD_DOWNLOAD));
-        ASSERT_TRUE(guitest::WaitFor([] { return !win32::ShownMessageBoxes().empty(); }));
-        ASSERT_EQ(dlg.m_recordCount, count);
-        win32::ClearShownMessageBoxes();
+        reportscenario::Download(dlg, window, m_model, testsupport::MeterModel::SampleRecords(count));
     }
 
     testsupport::DeviceMapFolder m_devices;
     testsupport::FakeMeter m_meter;
+    testsupport::MeterModel m_model;
     std::shared_ptr<RecordingHandOver> m_handOver = std::make_shared<RecordingHandOver>();
 };
 
@@ -75,9 +73,15 @@ TEST_F(RefReportTest, WithoutASpreadsheetProgramSaysSoInTheCurrentLanguage)
         const char *text = c.second;
         writeItemSettings(m_workDir, std::string("[Section1]\n") + settings + "\n");
         runProgram([&](CDRQDlg &dlg, QWidget *window) {
-            download(dlg, 2);
+            download(dlg, window, 2);
+            ASSERT_FALSE(HasFatalFailure()) << settings;
             QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
             EXPECT_EQ(boxTexts(), std::vector<std::string>{text}) << settings;
+            if (!win32::ShownMessageBoxes().empty()) {
+                EXPECT_EQ(win32::ShownMessageBoxes()[0].caption, "DRQ") << settings;
+            }
+            EXPECT_EQ(dlg.m_recordCount, 2) << settings;
+            EXPECT_EQ(dlg.m_list.GetItemCount(), 2) << settings;
             dlg.EndDialog(IDOK);
         });
     }
@@ -88,7 +92,8 @@ TEST_F(RefReportTest, AFailedComStartIsReportedAndTheWorkbookIsStillBuilt)
 {
     OleSetCoInitializeResultForTesting(E_INVALIDARG);
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        download(dlg, 3);
+        download(dlg, window, 3);
+        ASSERT_FALSE(HasFatalFailure());
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
         EXPECT_EQ(boxTexts(), std::vector<std::string>{"EXCEL installation Failed!"});
         dlg.EndDialog(IDOK);
@@ -98,6 +103,20 @@ TEST_F(RefReportTest, AFailedComStartIsReportedAndTheWorkbookIsStillBuilt)
     EXPECT_EQ(cells["A1"].toObject()["value"].toString(), "VXL Power Meter Test Report");
     EXPECT_EQ(cells["A6"].toObject()["value"].toString(), "Number");
     EXPECT_FALSE(cells["A9"].toObject()["value"].isNull()); // the third record's row
+}
+
+// The full edition's report test goes through the same scenario; a test of
+// its own compares the two read-backs left in the build folder.
+TEST_F(RefReportTest, WorkbookForTheEditionComparison)
+{
+    std::filesystem::remove(REPORT_COMPARISON_JSON);
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        reportscenario::RunComparisonScenario(dlg, window, m_model);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    ASSERT_EQ(m_handOver->opened.size(), 1u);
+    reportscenario::WriteReadBack(m_handOver->opened[0], REPORT_COMPARISON_JSON);
 }
 
 } // namespace
