@@ -2,6 +2,7 @@
 // and looked at as a person would.
 #include "programtest.h"
 
+#include "cellsteps.h"
 #include "console/editlistctrl.h"
 #include "console/texts.h"
 #include "guitest.h"
@@ -59,20 +60,9 @@ protected:
         return rect;
     }
 
-    // The middle of a cell, in the coordinates of the rows' area.
-    static QPoint middleOf(CEditListCtrl &list, int row, int column)
-    {
-        const CRect rect = cell(list, row, column);
-        return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2) - list.View()->viewportOrigin();
-    }
-
-    // Moves the pointer there and clicks, as a hand on the mouse does.
-    static void clickAt(QWidget *widget, QPoint at)
-    {
-        QTest::mouseMove(widget, at);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    }
-    static void clickCell(CEditListCtrl &list, int row, int column) { clickAt(rows(list), middleOf(list, row, column)); }
+    static QPoint middleOf(CEditListCtrl &list, int row, int column) { return cellsteps::MiddleOf(list, row, column); }
+    static void clickAt(QWidget *widget, QPoint at) { cellsteps::ClickAt(widget, at); }
+    static void clickCell(CEditListCtrl &list, int row, int column) { cellsteps::ClickCell(list, row, column); }
 
     static void pointerOver(QWidget *widget) { QTest::mouseMove(widget, widget->rect().center()); }
     static void pointerOutside(QWidget *window) { QTest::mouseMove(window, QPoint(3, 3)); }

@@ -480,9 +480,7 @@ TEST_F(ReportTest, WorkbookForTheEditionComparison)
         reportscenario::RunComparisonScenario(dlg, window, m_model);
         dlg.EndDialog(IDOK);
     });
-    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
-    ASSERT_EQ(m_handOver->opened.size(), 1u);
-    reportscenario::WriteReadBack(m_handOver->opened[0], REPORT_COMPARISON_JSON);
+    reportscenario::WriteReadBack(m_handOver->opened, REPORT_COMPARISON_JSON);
 }
 
 } // namespace

@@ -119,10 +119,13 @@ inline void RunComparisonScenario(CMeterDlg &dlg, QWidget *window, testsupport::
     portsteps::Click(window, IDC_BTN_SAVE);
 }
 
-// Writes the read-back of `workbook` where the comparison test looks for it.
-inline void WriteReadBack(const std::string &workbook, const std::filesystem::path &json)
+// Writes the read-back of the scenario's one workbook, handed over without
+// a box, where the comparison test looks for it.
+inline void WriteReadBack(const std::vector<std::string> &handedOver, const std::filesystem::path &json)
 {
-    const QJsonObject sheet = ReadBackSheet(workbook);
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    ASSERT_EQ(handedOver.size(), 1u);
+    const QJsonObject sheet = ReadBackSheet(handedOver[0]);
     ASSERT_FALSE(sheet["cells"].toObject().isEmpty());
     std::filesystem::create_directories(json.parent_path());
     QFile file(QString::fromStdString(json.string()));
