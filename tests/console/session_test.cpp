@@ -148,15 +148,24 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
         EXPECT_EQ(LiveLines(display), (std::vector<std::string>{"1310 nm", "-12.500 dBm ", "-10.250 dB"}));
 
         // Download. The meter holds back each chunk of records until a poll
-        // comes; the timer ticks faster meanwhile so that the download does
-        // not take minutes.
+        // comes; the test's own ticks, faster than the dialog's timer, drive
+        // the polls meanwhile so that the download does not take minutes.
+        dlg.KillTimer(LIVE_TIMER_ID);
         const int pollsBefore = pollsReceived(meter);
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             dlg.SendMessage(WM_TIMER, LIVE_TIMER_ID, 0);
         });
-        ticker.start(3);
         portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        // Only one frame waits at a time: a poll queued before the worker has
+        // written the download request would take its place. Tick only once
+        // the request is on the wire.
+        ASSERT_TRUE(guitest::WaitFor([&] {
+            const auto requests = meter.Requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const auto &frame) { return frame[2] == CMD_DOWNLOAD; });
+        }));
+        ticker.start(3);
         ASSERT_TRUE(dialogbytes::RunUntil([&] { return boxes.size() == 2; }, 5000)) << dlg.m_list.GetItemCount();
         ticker.stop();
         EXPECT_GE(pollsReceived(meter) - pollsBefore, 25);
