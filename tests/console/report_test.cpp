@@ -34,8 +34,8 @@ using reportscenario::TypeUserInformation;
 
 using Row = std::array<const char *, 7>; // sub-items 0 to 6, as the receiver fills them
 
-// Rows for the tests where only the report's own failures matter, with
-// notes as a person might have typed them.
+// Rows put into the list directly, for the tests of the report's failures
+// and of a language code outside the three, where a download adds nothing.
 const std::vector<Row> kThreeRows = {
     {"1", "2026-12-01 10:20:05", "1310nm", "-3.00dBm", "-10.25dBm", "-7.25dB", "fibra già pulita"},
     {"2", "2026-12-01 10:21:40", "1550nm", "", "-12.50dBm", "", ""},
