@@ -5,6 +5,9 @@
 #include "win32/sync.h"
 
 
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -18,6 +21,17 @@ struct ThreadExit {
     UINT exitCode;
     BOOL deleteThread;
 };
+
+// A thread that has told its owner it is done (the serial worker clears its
+// running flag) still deletes its thread object and closes its handles
+// afterwards. Windows ends such threads with the process; here they are
+// detached threads that would use the handle table while the exiting
+// process destroys it. So the process waits for them at exit, briefly.
+void waitForThreadsAtExit()
+{
+    for (int waited = 0; g_runningThreads.load() > 0 && waited < 2000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void runThread(CWinThread *thread, HANDLE ended)
 {
@@ -63,6 +77,9 @@ CWinThread *AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int, UINT, DWORD c
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    static std::once_flag exitWait;
+    std::call_once(exitWait, [] { std::atexit(waitForThreadsAtExit); });
+
     auto *thread = new CWinThread;
     thread->m_pfnThreadProc = proc;
     thread->m_pThreadParams = param;

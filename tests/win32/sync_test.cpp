@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -143,6 +145,26 @@ UINT WaitingProc(LPVOID param)
 {
     WaitForSingleObject(static_cast<HANDLE>(param), INFINITE);
     return 7;
+}
+
+TEST(Threads, TheProcessExitsOnlyOnceItsThreadsHaveEnded)
+{
+    // A worker whose owner stopped waiting once it cleared its running flag
+    // still deletes its thread object and closes its handles afterwards: the
+    // process must not tear down the handle table under it as it exits.
+    EXPECT_EXIT(
+        {
+            AfxBeginThread(
+                [](LPVOID) -> UINT {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    std::fputs("worker ending\n", stderr);
+                    AfxEndThread(100);
+                    return 0;
+                },
+                nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "worker ending");
 }
 
 TEST(Threads, AThreadObjectKeptByItsOwnerIsSignalledWhenTheThreadReturns)
