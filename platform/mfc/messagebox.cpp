@@ -43,6 +43,7 @@ int showBox(const win32::MessageBoxRequest &request)
 {
     WindowData *owner = WindowData::FromHandle(request.owner);
     QWidget *parent = owner && owner->widget() ? owner->widget()->window() : nullptr;
+    const QPointer<QWidget> ownerWindow = parent;
     // A box without owner still stacks with the dialog in front, so that the
     // dialog's modality does not block it; being modeless it blocks nothing.
     WindowData *front = WindowData::FromHandle(ActiveModalWindow());
@@ -98,6 +99,10 @@ int showBox(const win32::MessageBoxRequest &request)
     loop.exec();
     responder.stop();
     delete box.data();
+    // As the system does for an owned box: the owner, enabled again, is the
+    // active window once more (the keyboard goes back where it was).
+    if (ownerWindow)
+        ownerWindow->activateWindow();
     return result != 0 ? result : IDCANCEL;
 }
 

@@ -101,10 +101,9 @@ inline void Download(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &m
     })) << "records in: " << dlg.m_recordCount;
     ASSERT_EQ(dlg.m_list.GetItemCount(), static_cast<int>(records.size()));
     win32::ClearShownMessageBoxes();
-    // When the box goes, a desktop gives the activation back to the dialog;
-    // the offscreen platform leaves no window active.
-    window->activateWindow();
-    ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
+    // The download box gives the activation back to the dialog as it goes.
+    if (boxed)
+        ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
 }
 
 // The scenario both editions' workbooks are compared in: English, the

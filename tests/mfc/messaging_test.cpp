@@ -119,6 +119,21 @@ TEST_F(FrameworkTest, BoxesShowWhatTheyWereAskedForAndAnswerWithTheButton)
     EXPECT_EQ(boxes[1].type, MB_OKCANCEL);
 }
 
+TEST_F(FrameworkTest, AnOwnedBoxGivesTheActivationBackToItsOwnerWhenItCloses)
+{
+    CTestDlg dlg;
+    guitest::AnswerBoxes(IDOK);
+    bool activeAfter = false;
+    RunDialog(dlg, [&](QWidget *window) {
+        window->activateWindow();
+        ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
+        dlg.MessageBox("done", "VXL", MB_OK);
+        activeAfter = guitest::WaitFor([&] { return window->isActiveWindow(); }, 1000);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(activeAfter);
+}
+
 TEST_F(FrameworkTest, EscapeAndTheCloseBoxAnswerABoxLikeItsCancelOrOnlyButton)
 {
     CTestDlg dlg;
