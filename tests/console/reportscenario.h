@@ -102,8 +102,9 @@ inline void Download(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &m
     ASSERT_EQ(dlg.m_list.GetItemCount(), static_cast<int>(records.size()));
     win32::ClearShownMessageBoxes();
     // The download box gives the activation back to the dialog as it goes.
-    if (boxed)
+    if (boxed) {
         ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
+    }
 }
 
 // The scenario both editions' workbooks are compared in: English, the
