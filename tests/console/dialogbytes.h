@@ -49,13 +49,6 @@ inline std::vector<std::string> Row(const CListCtrl &list, int row)
 
 inline int IconId(const CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
 
-inline std::string Text(const CDRQDlg &dlg, int id)
-{
-    CString text;
-    dlg.GetDlgItem(id)->GetWindowText(text);
-    return static_cast<const char *>(text);
-}
-
 // The lines of the live-reading display as the user sees them.
 inline std::vector<std::string> LiveLines(QWidget *display)
 {

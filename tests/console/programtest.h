@@ -18,8 +18,26 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+// The text a control of the dialog shows.
+inline std::string ControlText(const CDRQDlg &dlg, int id)
+{
+    CString text;
+    dlg.GetDlgItem(id)->GetWindowText(text);
+    return static_cast<const char *>(text);
+}
+
+// The texts of the message boxes shown so far, in order.
+inline std::vector<std::string> ShownBoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto &box : win32::ShownMessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
 
 // Runs the program's own start: InitInstance with its modal dialog, the
 // script inside the dialog's loop.

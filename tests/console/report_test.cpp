@@ -97,14 +97,6 @@ protected:
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
     }
 
-    static std::vector<std::string> BoxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const win32::MessageBoxRequest &box : win32::ShownMessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
     // Picks the language at `position` in the language list, as a person
     // does; that empties the record list.
     static void PickLanguage(CDRQDlg &dlg, QWidget *window, int position)
@@ -172,12 +164,12 @@ TEST_F(ReportTest, WithoutRecordsTellsSoInTheLanguageAndStartsNothing)
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         ASSERT_EQ(dlg.m_language, 7);
         ClickSave(window);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{});
         for (const auto &pick : picks) {
             PickLanguage(dlg, window, pick.position);
             win32::ClearShownMessageBoxes();
             ClickSave(window);
-            EXPECT_EQ(BoxTexts(), pick.boxes) << pick.position;
+            EXPECT_EQ(ShownBoxTexts(), pick.boxes) << pick.position;
         }
         dlg.EndDialog(IDOK);
     });
@@ -204,7 +196,7 @@ TEST_F(ReportTest, WithoutASpreadsheetProgramTellsSoAndLeavesTheDialogAsItWas)
             download(dlg, window, ThreeRecords());
             ASSERT_FALSE(HasFatalFailure()) << c.position;
             ClickSave(window);
-            EXPECT_EQ(BoxTexts(), c.boxes) << c.position;
+            EXPECT_EQ(ShownBoxTexts(), c.boxes) << c.position;
             EXPECT_EQ(dlg.m_recordCount, 3);
             EXPECT_EQ(dlg.m_list.GetItemCount(), 3);
             EXPECT_EQ(dlg.m_list.GetItemText(0, 5), "-7.25dB");
@@ -225,7 +217,7 @@ TEST_F(ReportTest, AFailedInitialisationIsToldAndTheReportGoesOn)
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         FillList(dlg, kThreeRows, 3);
         ClickSave(window);
-        boxesWhenHandedOver = BoxTexts();
+        boxesWhenHandedOver = ShownBoxTexts();
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(boxesWhenHandedOver, std::vector<std::string>{"EXCEL INIZIALIZZAZIONE NON RIUSCITA!"});

@@ -79,7 +79,7 @@ TEST_F(RefPortTest, DropDownWithThePortOpenClosesItAndShowsTheClosedState)
             dropDown(window);
             EXPECT_EQ(dlg.m_portToggle, 0) << c.settings;
             EXPECT_EQ(dlg.m_portOpen, 0) << c.settings;
-            EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), c.caption) << c.settings;
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.caption) << c.settings;
             EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED) << c.settings;
             EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort == nullptr; })) << c.settings;
             EXPECT_TRUE(portIsFree()) << c.settings;
@@ -100,7 +100,7 @@ TEST_F(RefPortTest, DropDownWithNoPortOpenShowsTheClosedStateAndKeepsTheToggle)
         dropDown(window);
         EXPECT_EQ(dlg.m_portToggle, 1);
         EXPECT_EQ(dlg.m_portOpen, 0);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
         EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
         dlg.EndDialog(IDOK);
     });
@@ -119,34 +119,34 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         list->hidePopup();
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_NE(dlg.m_port.m_hPort, nullptr);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Close COM");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
         EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
         EXPECT_TRUE(list->isEnabled());
 
         // Same number of ports: the list keeps its entries and selection.
         dropDown(window);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
         EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort == nullptr; }));
         EXPECT_EQ(dlg.m_comboPort.GetCurSel(), com3);
 
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_NE(dlg.m_port.m_hPort, nullptr);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Close COM");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
         EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
 
         // Closed by a drop-down, then a language switch: the open caption of
         // the new language.
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
-        ASSERT_EQ(controlText(dlg, IDC_BTN_PORT), "Close COM");
+        ASSERT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
         dropDown(window);
         auto *languages = qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE));
         languages->showPopup();
         languages->setCurrentIndex(0); // 中文
         languages->hidePopup();
-        EXPECT_TRUE(guitest::WaitFor([&] { return controlText(dlg, IDC_BTN_PORT) == "打开串口"; }))
-            << controlText(dlg, IDC_BTN_PORT);
+        EXPECT_TRUE(guitest::WaitFor([&] { return ControlText(dlg, IDC_BTN_PORT) == "打开串口"; }))
+            << ControlText(dlg, IDC_BTN_PORT);
 
         // Another port appears: the list is filled anew.
         testsupport::FakeMeter second;

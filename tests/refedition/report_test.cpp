@@ -54,7 +54,7 @@ TEST_F(RefReportTest, WithoutRecordsSaysNoDataAndStartsNothing)
 {
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-        ASSERT_EQ(boxTexts(), std::vector<std::string>{"No Data!"});
+        ASSERT_EQ(ShownBoxTexts(), std::vector<std::string>{"No Data!"});
         EXPECT_EQ(win32::ShownMessageBoxes()[0].caption, "DRQ");
         EXPECT_TRUE(m_handOver->opened.empty());
         dlg.EndDialog(IDOK);
@@ -76,7 +76,7 @@ TEST_F(RefReportTest, WithoutASpreadsheetProgramSaysSoInTheCurrentLanguage)
             download(dlg, window, 2);
             ASSERT_FALSE(HasFatalFailure()) << settings;
             QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-            EXPECT_EQ(boxTexts(), std::vector<std::string>{text}) << settings;
+            EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{text}) << settings;
             if (!win32::ShownMessageBoxes().empty()) {
                 EXPECT_EQ(win32::ShownMessageBoxes()[0].caption, "DRQ") << settings;
             }
@@ -95,7 +95,7 @@ TEST_F(RefReportTest, AFailedComStartIsReportedAndTheWorkbookIsStillBuilt)
         download(dlg, window, 3);
         ASSERT_FALSE(HasFatalFailure());
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{"EXCEL installation Failed!"});
+        EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"EXCEL installation Failed!"});
         dlg.EndDialog(IDOK);
     });
     ASSERT_EQ(m_handOver->opened.size(), 1u);

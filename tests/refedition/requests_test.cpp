@@ -45,7 +45,7 @@ TEST_F(RefRequestTest, WithThePortClosedEachRequestWarnsWithItsOwnEnglishText)
             }
             win32::ClearShownMessageBoxes();
             click(window, c.button);
-            EXPECT_EQ(boxTexts(), c.boxes) << c.button;
+            EXPECT_EQ(ShownBoxTexts(), c.boxes) << c.button;
             const auto shown = win32::ShownMessageBoxes();
             if (!shown.empty()) {
                 EXPECT_EQ(shown.back().caption, "DRQ") << c.button; // the program's name
