@@ -6,12 +6,9 @@
 
 #include "cellsteps.h"
 #include "console/texts.h"
-#include "devicemapfolder.h"
 #include "dialogbytes.h"
 #include "excel/dispatchobject.h"
-#include "excel/reportfolder.h"
 #include "excelfixture.h"
-#include "fakemeter.h"
 #include "meter_model.h"
 #include "ole/com.h"
 #include "reportscenario.h"
@@ -53,29 +50,8 @@ public:
     int starts = 0;
 };
 
-class ReportTest : public ProgramTest {
+class ReportTest : public reportscenario::ReportFixture<ProgramTest, CountingHandOver> {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        excel::SetReportFolderForTesting((m_dir / "reports").string());
-        excel::SetHandOverForTesting(m_handOver);
-        portsteps::HideMachinePorts(m_devices);
-        m_devices.Link(3, m_meter.DevicePath());
-        testsupport::AnswerWith(m_meter, m_model);
-        // Every box is answered, so that an unexpected one fails a check
-        // rather than waiting for a person.
-        guitest::AnswerBoxes(IDOK);
-    }
-    void TearDown() override
-    {
-        excel::FailMemberCallForTesting(0);
-        OleSetCoInitializeResultForTesting(S_OK);
-        excel::SetHandOverForTesting(nullptr);
-        excel::SetReportFolderForTesting("");
-        ProgramTest::TearDown();
-    }
-
     // The list as a download leaves it: the columns of the language and one
     // row per record.
     static void FillList(CDRQDlg &dlg, const std::vector<Row> &rows, int recordCount)
@@ -116,11 +92,6 @@ protected:
         EXPECT_GT(m_handOver->opened.size(), n);
         return n < m_handOver->opened.size() ? ReadBackSheet(m_handOver->opened[n]) : QJsonObject();
     }
-
-    std::shared_ptr<CountingHandOver> m_handOver = std::make_shared<CountingHandOver>();
-    testsupport::DeviceMapFolder m_devices;
-    testsupport::FakeMeter m_meter;
-    testsupport::MeterModel m_model;
 };
 
 // The settings of a start in `language` whose wavelength list names the

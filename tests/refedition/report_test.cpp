@@ -2,10 +2,7 @@
 // messages, after records downloaded from the fake meter.
 #include "drqprogramtest.h"
 
-#include "devicemapfolder.h"
 #include "excelfixture.h"
-#include "excel/reportfolder.h"
-#include "fakemeter.h"
 #include "meter_model.h"
 #include "ole/com.h"
 #include "portsteps.h"
@@ -17,37 +14,14 @@
 
 namespace {
 
-class RefReportTest : public DRQProgramTest {
+class RefReportTest : public reportscenario::ReportFixture<DRQProgramTest> {
 protected:
-    void SetUp() override
-    {
-        DRQProgramTest::SetUp();
-        portsteps::HideMachinePorts(m_devices);
-        m_devices.Link(3, m_meter.DevicePath());
-        testsupport::AnswerWith(m_meter, m_model);
-        excel::SetReportFolderForTesting((m_dir / "reports").string());
-        excel::SetHandOverForTesting(m_handOver);
-        guitest::AnswerBoxes(IDOK);
-    }
-    void TearDown() override
-    {
-        OleSetCoInitializeResultForTesting(S_OK);
-        excel::SetHandOverForTesting(nullptr);
-        excel::SetReportFolderForTesting("");
-        DRQProgramTest::TearDown();
-    }
-
     // Downloads `count` records from the meter: port picked and opened,
     // Download clicked, its box answered.
     void download(CDRQDlg &dlg, QWidget *window, int count)
     {
         reportscenario::Download(dlg, window, m_model, testsupport::MeterModel::SampleRecords(count));
     }
-
-    testsupport::DeviceMapFolder m_devices;
-    testsupport::FakeMeter m_meter;
-    testsupport::MeterModel m_model;
-    std::shared_ptr<RecordingHandOver> m_handOver = std::make_shared<RecordingHandOver>();
 };
 
 TEST_F(RefReportTest, WithoutRecordsSaysNoDataAndStartsNothing)
