@@ -4,7 +4,6 @@
 
 #include "console/drqdlg.h"
 #include "meter_model.h"
-#include "mfc/icon.h"
 #include "serial/serialport.h"
 
 #include <QAbstractItemView>
@@ -46,8 +45,6 @@ inline std::vector<std::string> Row(const CListCtrl &list, int row)
         cells.emplace_back(static_cast<const char *>(list.GetItemText(row, column)));
     return cells;
 }
-
-inline int IconId(const CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
 
 // The lines of the live-reading display as the user sees them.
 inline std::vector<std::string> LiveLines(QWidget *display)

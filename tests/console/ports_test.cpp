@@ -9,7 +9,6 @@
 #include "fakemeter.h"
 #include "guitest.h"
 #include "meter_model.h"
-#include "mfc/icon.h"
 #include "resources/resource.h"
 #include "win32/registry.h"
 
@@ -44,7 +43,6 @@ protected:
 
     void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
 
-    static int portIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_portIcon.GetIcon()); }
 
     // Frames of one kind that have reached `meter`.
     static size_t framesOf(const testsupport::FakeMeter &meter, BYTE command)
@@ -187,14 +185,14 @@ TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThi
         EXPECT_EQ(dlg.m_portToggle, 1);
         EXPECT_EQ(dlg.m_portOpen, 0);
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), closedCaption);
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
         EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
 
         // The second click takes the close path of a port that never opened.
         ClickPortButton(window);
         EXPECT_EQ(win32::ShownMessageBoxes().size(), 1u);
         EXPECT_EQ(dlg.m_portToggle, 0);
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
         EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
 
         devices.Link(4, meter.DevicePath());
@@ -203,7 +201,7 @@ TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThi
         EXPECT_EQ(win32::ShownMessageBoxes().size(), 1u);
         EXPECT_EQ(dlg.m_portOpen, 1);
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "CLOSE COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
         EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
         dlg.EndDialog(IDOK);
     });
@@ -247,13 +245,13 @@ TEST_F(PortsTest, OpenAndCloseShowTheCaptionsOfTheLanguageTheLampAndLockTheList)
 
             ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
             EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.closeCaption ? c.closeCaption : startCaption);
-            EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+            EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
             EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
             EXPECT_EQ(dlg.m_portOpen, 1);
 
             ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
             EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.openCaption ? c.openCaption : startCaption);
-            EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+            EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
             EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
             EXPECT_EQ(dlg.m_portOpen, 0);
             EXPECT_EQ(win32::ShownMessageBoxes().size(), boxes.size());

@@ -8,6 +8,7 @@
 #include EDITION_DIALOG_HEADER
 #include "guitest.h"
 #include "mfc/afxwin.h"
+#include "mfc/icon.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ inline std::string ControlText(const CDRQDlg &dlg, int id)
     dlg.GetDlgItem(id)->GetWindowText(text);
     return static_cast<const char *>(text);
 }
+
+// The resource id of the icon a static control shows.
+inline int IconId(const CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
 
 // The texts of the message boxes shown so far, in order.
 inline std::vector<std::string> ShownBoxTexts()

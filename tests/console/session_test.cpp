@@ -22,7 +22,6 @@
 
 namespace {
 
-using dialogbytes::IconId;
 using dialogbytes::LiveLines;
 using dialogbytes::Row;
 using testsupport::Bytes;

@@ -4,7 +4,6 @@
 
 #include "devicemapfolder.h"
 #include "fakemeter.h"
-#include "mfc/icon.h"
 #include "resources/resource.h"
 
 #include <QComboBox>
@@ -29,7 +28,6 @@ protected:
         portList(window)->showPopup();
         portList(window)->hidePopup();
     }
-    static int portIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_portIcon.GetIcon()); }
     // The position of `name` in the port list, or -1.
     static int positionOf(CDRQDlg &dlg, const char *name)
     {
@@ -80,7 +78,7 @@ TEST_F(RefPortTest, DropDownWithThePortOpenClosesItAndShowsTheClosedState)
             EXPECT_EQ(dlg.m_portToggle, 0) << c.settings;
             EXPECT_EQ(dlg.m_portOpen, 0) << c.settings;
             EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.caption) << c.settings;
-            EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED) << c.settings;
+            EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED) << c.settings;
             EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort == nullptr; })) << c.settings;
             EXPECT_TRUE(portIsFree()) << c.settings;
             EXPECT_TRUE(portList(window)->isEnabled());
@@ -101,7 +99,7 @@ TEST_F(RefPortTest, DropDownWithNoPortOpenShowsTheClosedStateAndKeepsTheToggle)
         EXPECT_EQ(dlg.m_portToggle, 1);
         EXPECT_EQ(dlg.m_portOpen, 0);
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
         dlg.EndDialog(IDOK);
     });
 }
@@ -120,7 +118,7 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_NE(dlg.m_port.m_hPort, nullptr);
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
         EXPECT_TRUE(list->isEnabled());
 
         // Same number of ports: the list keeps its entries and selection.
@@ -134,7 +132,7 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
 
         // Closed by a drop-down, then a language switch: the open caption of
         // the new language.

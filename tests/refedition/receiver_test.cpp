@@ -6,7 +6,6 @@
 #include "fakemeter.h"
 #include "meter_model.h"
 #include "meterlink.h"
-#include "mfc/icon.h"
 #include "resources/resource.h"
 
 namespace {
@@ -26,7 +25,6 @@ protected:
     {
         return guitest::WaitFor([count] { return win32::ShownMessageBoxes().size() >= count; });
     }
-    static int linkIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_linkIcon.GetIcon()); }
 
     testsupport::DeviceMapFolder m_devices;
     testsupport::FakeMeter m_meter;
@@ -80,7 +78,7 @@ TEST_F(RefReceiverTest, AcknowledgementsShowTheirBoxCaptionedDRQThenTakeEffect)
                 EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
                 EXPECT_EQ(shown[0].owner, dlg.m_hWnd);
             }
-            EXPECT_TRUE(guitest::WaitFor([&] { return linkIcon(dlg) == c.linkIconAfter; })) << c.settings;
+            EXPECT_TRUE(guitest::WaitFor([&] { return IconId(dlg.m_linkIcon) == c.linkIconAfter; })) << c.settings;
             const bool emptied = c.frame[2] == CMD_DELETE_ALL;
             EXPECT_EQ(dlg.m_list.GetItemCount(), emptied ? 0 : 1) << c.settings;
             EXPECT_EQ(dlg.m_recordCount, emptied ? 0 : 1) << c.settings;
@@ -105,7 +103,7 @@ TEST_F(RefReceiverTest, LiveReadingAndWavelengthSwitchRepliesDoNothing)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "Time Set Success!");
         EXPECT_EQ(dlg.m_list.GetItemCount(), 0);
-        EXPECT_EQ(linkIcon(dlg), IDI_UNLINKED);
+        EXPECT_EQ(IconId(dlg.m_linkIcon), IDI_UNLINKED);
         EXPECT_EQ(guitest::Utf8(window->windowTitle()), before);
         dlg.EndDialog(IDOK);
     });
