@@ -5,7 +5,6 @@
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
-#include "meterlink.h"
 #include "resources/resource.h"
 
 namespace {
@@ -20,7 +19,18 @@ protected:
         m_devices.Link(3, m_meter.DevicePath());
         guitest::AnswerBoxes(IDOK);
     }
-    void openPort(CDRQDlg &dlg) { OpenPortToMeter(dlg, m_meter, 3); }
+    // Opens COM3 as the port button does. The worker purges the port as it
+    // starts, so bytes the meter sends before then are lost: one frame
+    // written through the worker shows that it reads from now on.
+    void openPort(CDRQDlg &dlg)
+    {
+        ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
+        dlg.m_port.StartWorker();
+        const size_t before = m_meter.Received().size();
+        const Bytes probe = testsupport::EncodeRequest(CMD_CONNECT);
+        dlg.m_port.QueueWrite(probe.data(), static_cast<int>(probe.size()));
+        ASSERT_TRUE(m_meter.WaitForReceived(before + probe.size()));
+    }
     static bool waitForBoxes(size_t count)
     {
         return guitest::WaitFor([count] { return win32::ShownMessageBoxes().size() >= count; });
