@@ -4,6 +4,7 @@
 
 #include "devicemapfolder.h"
 #include "fakemeter.h"
+#include "portsteps.h"
 #include "resources/resource.h"
 
 #include <QComboBox>
@@ -19,14 +20,10 @@ protected:
         m_devices.Link(3, m_meter.DevicePath());
     }
 
-    static QComboBox *portList(QWidget *window)
-    {
-        return qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_PORT));
-    }
     static void dropDown(QWidget *window)
     {
-        portList(window)->showPopup();
-        portList(window)->hidePopup();
+        portsteps::PortList(window)->showPopup();
+        portsteps::PortList(window)->hidePopup();
     }
     // The position of `name` in the port list, or -1.
     static int positionOf(CDRQDlg &dlg, const char *name)
@@ -81,7 +78,7 @@ TEST_F(RefPortTest, DropDownWithThePortOpenClosesItAndShowsTheClosedState)
             EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED) << c.settings;
             EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort == nullptr; })) << c.settings;
             EXPECT_TRUE(portIsFree()) << c.settings;
-            EXPECT_TRUE(portList(window)->isEnabled());
+            EXPECT_TRUE(portsteps::PortList(window)->isEnabled());
             dlg.EndDialog(IDOK);
         });
     }
@@ -108,7 +105,7 @@ TEST_F(RefPortTest, DropDownWithNoPortOpenShowsTheClosedStateAndKeepsTheToggle)
 TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAgain)
 {
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        QComboBox *list = portList(window);
+        QComboBox *list = portsteps::PortList(window);
         list->showPopup();
         const int count = dlg.m_comboPort.GetCount();
         const int com3 = positionOf(dlg, "COM3");
