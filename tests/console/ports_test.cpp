@@ -41,9 +41,6 @@ protected:
         ProgramTest::TearDown();
     }
 
-    void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
-
-
     // Frames of one kind that have reached `meter`.
     static size_t framesOf(const testsupport::FakeMeter &meter, BYTE command)
     {

@@ -63,6 +63,7 @@ protected:
     }
 
     void writeSettings(const std::string &text) { std::ofstream(m_dir / "DRQ.ini") << text; }
+    void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
 
     // Runs the program with `script`; returns InitInstance's result.
     BOOL runProgram(std::function<void(CDRQDlg &, QWidget *)> script)
