@@ -1,6 +1,8 @@
-// The test fixture that starts the full edition as a person would: the
-// program's own InitInstance with its modal dialog, in a program folder of
-// its own (where "DRQ.ini" lives), with scripts run inside the dialog's loop.
+// The test fixture that starts a program as a person would: the program's
+// own InitInstance with the main dialog of the edition the test is built
+// with, in a program folder of its own (where the full edition's "DRQ.ini"
+// lives), with scripts run inside the dialog's loop; and the readings of the
+// dialog that both editions' tests share.
 #pragma once
 
 #include "console/drq.h"
