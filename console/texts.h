@@ -1,6 +1,7 @@
 // Every text of the full edition that depends on the interface language, as
-// tables; the reference edition shares most of them (see edition.h). A language code outside 0 to 2 selects no text: the lookups then
-// return nullptr and the caller shows or writes nothing.
+// tables; the reference edition shares most of them (see edition.h). A
+// language code outside 0 to 2 selects no text: the lookups then return
+// nullptr and the caller shows or writes nothing.
 #pragma once
 
 #include "win32/types.h"

@@ -4,7 +4,6 @@
 
 #include "console/drqdlg.h"
 #include "meter_model.h"
-#include "mfc/icon.h"
 #include "serial/serialport.h"
 
 #include <QAbstractItemView>
@@ -45,15 +44,6 @@ inline std::vector<std::string> Row(const CListCtrl &list, int row)
     for (int column = 0; column < 7; ++column)
         cells.emplace_back(static_cast<const char *>(list.GetItemText(row, column)));
     return cells;
-}
-
-inline int IconId(const CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
-
-inline std::string Text(const CDRQDlg &dlg, int id)
-{
-    CString text;
-    dlg.GetDlgItem(id)->GetWindowText(text);
-    return static_cast<const char *>(text);
 }
 
 // The lines of the live-reading display as the user sees them.

@@ -18,7 +18,6 @@
 namespace {
 
 using dialogbytes::Feed;
-using dialogbytes::Text;
 
 class LanguageTest : public ProgramTest {
 protected:
@@ -101,7 +100,7 @@ TEST_F(LanguageTest, StartsInTheLanguageOfTheSettingsFile)
         runProgram([&](CDRQDlg &dlg, QWidget *) {
             EXPECT_EQ(dlg.m_language, c.language) << c.name;
             EXPECT_EQ(dlg.m_comboLanguage.GetCurSel(), c.selection) << c.name;
-            EXPECT_EQ(Text(dlg, IDC_BTN_CONNECT), c.connect) << c.name;
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_CONNECT), c.connect) << c.name;
             EXPECT_EQ(columnsOf(dlg.m_list), *c.columns) << c.name;
             EXPECT_EQ(dlg.m_list.GetExtendedStyle(), c.columns->empty() ? 0u : 0x21u) << c.name;
             dlg.EndDialog(IDOK);
@@ -194,8 +193,8 @@ TEST_F(LanguageTest, PickingALanguageRelabelsTheDialogEmptiesTheListAndWritesThe
             EXPECT_EQ(dlg.m_language, c.language);
             EXPECT_EQ(dlg.m_comboLanguage.GetCurSel(), c.position);
             for (const auto &[id, text] : c.texts)
-                EXPECT_EQ(Text(dlg, id), text) << c.language << " " << id;
-            EXPECT_EQ(Text(dlg, IDC_BTN_PORT), c.portButton) << c.language;
+                EXPECT_EQ(ControlText(dlg, id), text) << c.language << " " << id;
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.portButton) << c.language;
             EXPECT_EQ(columnsOf(dlg.m_list), *c.columns) << c.language;
             EXPECT_EQ(dlg.m_list.GetItemCount(), 0) << c.language;
             EXPECT_EQ(dlg.m_recordCount, 0) << c.language;
@@ -224,7 +223,7 @@ TEST_F(LanguageTest, ClosingTheListWithoutAChoiceReappliesTheLanguageAndRewrites
 
             ASSERT_TRUE(waitForSettings("[Section]\nLanguage=" + std::to_string(c.language) + "\n")) << c.name;
             EXPECT_EQ(dlg.m_language, c.language) << c.name;
-            EXPECT_EQ(Text(dlg, IDC_BTN_CONNECT), "连接") << c.name;
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_CONNECT), "连接") << c.name;
             EXPECT_EQ(columnsOf(dlg.m_list).size(), c.columns) << c.name;
             // Re-applying a language empties the list; no language changes nothing.
             EXPECT_EQ(dlg.m_list.GetItemCount(), c.columns ? 0 : 1) << c.name;
@@ -239,7 +238,7 @@ TEST_F(LanguageTest, TheFirstPickCreatesTheSettingsFile)
         ASSERT_FALSE(fs::exists(m_dir / "DRQ.ini"));
         pickLanguage(window, 2);
         EXPECT_TRUE(waitForSettings("[Section]\nLanguage=2\n")) << settings();
-        EXPECT_EQ(Text(dlg, IDC_BTN_CONNECT), "CONNESSIONE");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_CONNECT), "CONNESSIONE");
         dlg.EndDialog(IDOK);
     });
 }

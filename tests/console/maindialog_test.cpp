@@ -30,8 +30,6 @@ namespace {
 
 class MainDialogTest : public ProgramTest {};
 
-int iconIdOf(CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
-
 TEST_F(MainDialogTest, ComesUpWithEveryControlInPlaceTheStatusIconsAndTheFocusOnExit)
 {
     const BOOL result = runProgram([](CDRQDlg &dlg, QWidget *window) {
@@ -62,8 +60,8 @@ TEST_F(MainDialogTest, ComesUpWithEveryControlInPlaceTheStatusIconsAndTheFocusOn
         }
         EXPECT_EQ(walked, tabStops);
 
-        EXPECT_EQ(iconIdOf(dlg.m_portIcon), IDI_PORT_CLOSED);
-        EXPECT_EQ(iconIdOf(dlg.m_linkIcon), IDI_UNLINKED);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
+        EXPECT_EQ(IconId(dlg.m_linkIcon), IDI_UNLINKED);
         EXPECT_EQ(mfc::IconResourceId(dlg.GetIcon(TRUE)), IDR_MAINFRAME);
         EXPECT_EQ(mfc::IconResourceId(dlg.GetIcon(FALSE)), IDR_MAINFRAME);
         for (int k = 0; k < 4; ++k) {

@@ -9,7 +9,6 @@
 #include "fakemeter.h"
 #include "guitest.h"
 #include "meter_model.h"
-#include "mfc/icon.h"
 #include "resources/resource.h"
 #include "win32/registry.h"
 
@@ -42,16 +41,6 @@ protected:
         ProgramTest::TearDown();
     }
 
-    void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
-
-    static std::string portCaption(CDRQDlg &dlg)
-    {
-        CString caption;
-        dlg.GetDlgItem(IDC_BTN_PORT)->GetWindowText(caption);
-        return static_cast<const char *>(caption);
-    }
-    static int portIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_portIcon.GetIcon()); }
-
     // Frames of one kind that have reached `meter`.
     static size_t framesOf(const testsupport::FakeMeter &meter, BYTE command)
     {
@@ -59,14 +48,6 @@ protected:
         for (const auto &frame : meter.Requests())
             count += frame[2] == command;
         return count;
-    }
-
-    static std::vector<std::string> boxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto &box : win32::ShownMessageBoxes())
-            texts.push_back(box.text);
-        return texts;
     }
 
     testsupport::DeviceMapFolder devices;
@@ -114,7 +95,7 @@ TEST_F(PortsTest, ListIsFilledInRegistryOrderAndRefilledOnlyWhenTheNumberOfPorts
         EXPECT_EQ(dlg.m_portCount, 0);
         EXPECT_EQ(dlg.m_prevPortCount, 0);
         ClickPortButton(window);
-        EXPECT_EQ(boxTexts(), Names{"PLEASE SELSECT THE COM PORT!"});
+        EXPECT_EQ(ShownBoxTexts(), Names{"PLEASE SELSECT THE COM PORT!"});
         dlg.EndDialog(IDOK);
     });
 }
@@ -189,7 +170,7 @@ TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThi
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         Pick(window, "COM4");
         devices.Link(4, "/nonexistent/device"); // unplugged after the list was filled
-        const std::string closedCaption = portCaption(dlg);
+        const std::string closedCaption = ControlText(dlg, IDC_BTN_PORT);
 
         ClickPortButton(window);
         const auto boxes = win32::ShownMessageBoxes();
@@ -200,15 +181,15 @@ TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThi
         EXPECT_EQ(boxes[0].owner, dlg.m_hWnd);
         EXPECT_EQ(dlg.m_portToggle, 1);
         EXPECT_EQ(dlg.m_portOpen, 0);
-        EXPECT_EQ(portCaption(dlg), closedCaption);
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), closedCaption);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
         EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
 
         // The second click takes the close path of a port that never opened.
         ClickPortButton(window);
         EXPECT_EQ(win32::ShownMessageBoxes().size(), 1u);
         EXPECT_EQ(dlg.m_portToggle, 0);
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
         EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
 
         devices.Link(4, meter.DevicePath());
@@ -216,8 +197,8 @@ TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThi
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
         EXPECT_EQ(win32::ShownMessageBoxes().size(), 1u);
         EXPECT_EQ(dlg.m_portOpen, 1);
-        EXPECT_EQ(portCaption(dlg), "CLOSE COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "CLOSE COM");
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
         EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
         dlg.EndDialog(IDOK);
     });
@@ -243,7 +224,7 @@ TEST_F(PortsTest, OpenAndCloseShowTheCaptionsOfTheLanguageTheLampAndLockTheList)
         writeLanguage(c.language);
         win32::ClearShownMessageBoxes();
         runProgram([&](CDRQDlg &dlg, QWidget *window) {
-            const std::string startCaption = portCaption(dlg);
+            const std::string startCaption = ControlText(dlg, IDC_BTN_PORT);
 
             // Nothing picked yet: the box of the language, and no change.
             ClickPortButton(window);
@@ -260,14 +241,14 @@ TEST_F(PortsTest, OpenAndCloseShowTheCaptionsOfTheLanguageTheLampAndLockTheList)
             EXPECT_EQ(dlg.m_selectedPort, -1);
 
             ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
-            EXPECT_EQ(portCaption(dlg), c.closeCaption ? c.closeCaption : startCaption);
-            EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.closeCaption ? c.closeCaption : startCaption);
+            EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
             EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
             EXPECT_EQ(dlg.m_portOpen, 1);
 
             ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
-            EXPECT_EQ(portCaption(dlg), c.openCaption ? c.openCaption : startCaption);
-            EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.openCaption ? c.openCaption : startCaption);
+            EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
             EXPECT_TRUE(dlg.m_comboPort.IsWindowEnabled());
             EXPECT_EQ(dlg.m_portOpen, 0);
             EXPECT_EQ(win32::ShownMessageBoxes().size(), boxes.size());

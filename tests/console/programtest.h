@@ -1,6 +1,8 @@
-// The test fixture that starts the full edition as a person would: the
-// program's own InitInstance with its modal dialog, in a program folder of
-// its own (where "DRQ.ini" lives), with scripts run inside the dialog's loop.
+// The test fixture that starts a program as a person would: the program's
+// own InitInstance with the main dialog of the edition the test is built
+// with, in a program folder of its own (where the full edition's "DRQ.ini"
+// lives), with scripts run inside the dialog's loop; and the readings of the
+// dialog that both editions' tests share.
 #pragma once
 
 #include "console/drq.h"
@@ -8,6 +10,7 @@
 #include EDITION_DIALOG_HEADER
 #include "guitest.h"
 #include "mfc/afxwin.h"
+#include "mfc/icon.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +21,29 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+// The text a control of the dialog shows.
+inline std::string ControlText(const CDRQDlg &dlg, int id)
+{
+    CString text;
+    dlg.GetDlgItem(id)->GetWindowText(text);
+    return static_cast<const char *>(text);
+}
+
+// The resource id of the icon a static control shows.
+inline int IconId(const CStatic &icon) { return mfc::IconResourceId(icon.GetIcon()); }
+
+// The texts of the message boxes shown so far, in order.
+inline std::vector<std::string> ShownBoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto &box : win32::ShownMessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
 
 // Runs the program's own start: InitInstance with its modal dialog, the
 // script inside the dialog's loop.
@@ -41,6 +65,7 @@ protected:
     }
 
     void writeSettings(const std::string &text) { std::ofstream(m_dir / "DRQ.ini") << text; }
+    void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
 
     // Runs the program with `script`; returns InitInstance's result.
     BOOL runProgram(std::function<void(CDRQDlg &, QWidget *)> script)

@@ -16,7 +16,6 @@
 namespace {
 
 using dialogbytes::Feed;
-using dialogbytes::IconId;
 using dialogbytes::Join;
 using dialogbytes::Row;
 using testsupport::Bytes;

@@ -6,12 +6,9 @@
 
 #include "cellsteps.h"
 #include "console/texts.h"
-#include "devicemapfolder.h"
 #include "dialogbytes.h"
 #include "excel/dispatchobject.h"
-#include "excel/reportfolder.h"
 #include "excelfixture.h"
-#include "fakemeter.h"
 #include "meter_model.h"
 #include "ole/com.h"
 #include "reportscenario.h"
@@ -53,29 +50,8 @@ public:
     int starts = 0;
 };
 
-class ReportTest : public ProgramTest {
+class ReportTest : public reportscenario::ReportFixture<ProgramTest, CountingHandOver> {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        excel::SetReportFolderForTesting((m_dir / "reports").string());
-        excel::SetHandOverForTesting(m_handOver);
-        portsteps::HideMachinePorts(m_devices);
-        m_devices.Link(3, m_meter.DevicePath());
-        testsupport::AnswerWith(m_meter, m_model);
-        // Every box is answered, so that an unexpected one fails a check
-        // rather than waiting for a person.
-        guitest::AnswerBoxes(IDOK);
-    }
-    void TearDown() override
-    {
-        excel::FailMemberCallForTesting(0);
-        OleSetCoInitializeResultForTesting(S_OK);
-        excel::SetHandOverForTesting(nullptr);
-        excel::SetReportFolderForTesting("");
-        ProgramTest::TearDown();
-    }
-
     // The list as a download leaves it: the columns of the language and one
     // row per record.
     static void FillList(CDRQDlg &dlg, const std::vector<Row> &rows, int recordCount)
@@ -97,14 +73,6 @@ protected:
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
     }
 
-    static std::vector<std::string> BoxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const win32::MessageBoxRequest &box : win32::ShownMessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
     // Picks the language at `position` in the language list, as a person
     // does; that empties the record list.
     static void PickLanguage(CDRQDlg &dlg, QWidget *window, int position)
@@ -124,11 +92,6 @@ protected:
         EXPECT_GT(m_handOver->opened.size(), n);
         return n < m_handOver->opened.size() ? ReadBackSheet(m_handOver->opened[n]) : QJsonObject();
     }
-
-    std::shared_ptr<CountingHandOver> m_handOver = std::make_shared<CountingHandOver>();
-    testsupport::DeviceMapFolder m_devices;
-    testsupport::FakeMeter m_meter;
-    testsupport::MeterModel m_model;
 };
 
 // The settings of a start in `language` whose wavelength list names the
@@ -172,12 +135,12 @@ TEST_F(ReportTest, WithoutRecordsTellsSoInTheLanguageAndStartsNothing)
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         ASSERT_EQ(dlg.m_language, 7);
         ClickSave(window);
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{});
         for (const auto &pick : picks) {
             PickLanguage(dlg, window, pick.position);
             win32::ClearShownMessageBoxes();
             ClickSave(window);
-            EXPECT_EQ(BoxTexts(), pick.boxes) << pick.position;
+            EXPECT_EQ(ShownBoxTexts(), pick.boxes) << pick.position;
         }
         dlg.EndDialog(IDOK);
     });
@@ -204,7 +167,7 @@ TEST_F(ReportTest, WithoutASpreadsheetProgramTellsSoAndLeavesTheDialogAsItWas)
             download(dlg, window, ThreeRecords());
             ASSERT_FALSE(HasFatalFailure()) << c.position;
             ClickSave(window);
-            EXPECT_EQ(BoxTexts(), c.boxes) << c.position;
+            EXPECT_EQ(ShownBoxTexts(), c.boxes) << c.position;
             EXPECT_EQ(dlg.m_recordCount, 3);
             EXPECT_EQ(dlg.m_list.GetItemCount(), 3);
             EXPECT_EQ(dlg.m_list.GetItemText(0, 5), "-7.25dB");
@@ -225,7 +188,7 @@ TEST_F(ReportTest, AFailedInitialisationIsToldAndTheReportGoesOn)
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         FillList(dlg, kThreeRows, 3);
         ClickSave(window);
-        boxesWhenHandedOver = BoxTexts();
+        boxesWhenHandedOver = ShownBoxTexts();
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(boxesWhenHandedOver, std::vector<std::string>{"EXCEL INIZIALIZZAZIONE NON RIUSCITA!"});

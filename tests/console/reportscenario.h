@@ -6,9 +6,14 @@
 
 #include "cellsteps.h"
 #include "console/meterdlg.h"
+#include "devicemapfolder.h"
+#include "excel/dispatchobject.h"
+#include "excel/reportfolder.h"
 #include "excelfixture.h"
+#include "fakemeter.h"
 #include "guitest.h"
 #include "meter_model.h"
+#include "ole/com.h"
 #include "portsteps.h"
 #include "resources/resource.h"
 
@@ -18,6 +23,7 @@
 #include <QJsonDocument>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -106,6 +112,39 @@ inline void Download(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &m
         ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
     }
 }
+
+// The fixture of the report tests of either edition, on top of its
+// program-start fixture `Program`: the fake meter on COM3 with the machine's
+// ports hidden, the workbooks written into the test's folder and handed over
+// to `HandOver`, and every box answered, so that an unexpected one fails a
+// check rather than waiting for a person.
+template <class Program, class HandOver = RecordingHandOver>
+class ReportFixture : public Program {
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        excel::SetReportFolderForTesting((this->m_dir / "reports").string());
+        excel::SetHandOverForTesting(m_handOver);
+        portsteps::HideMachinePorts(m_devices);
+        m_devices.Link(3, m_meter.DevicePath());
+        testsupport::AnswerWith(m_meter, m_model);
+        guitest::AnswerBoxes(IDOK);
+    }
+    void TearDown() override
+    {
+        excel::FailMemberCallForTesting(0);
+        OleSetCoInitializeResultForTesting(S_OK);
+        excel::SetHandOverForTesting(nullptr);
+        excel::SetReportFolderForTesting("");
+        Program::TearDown();
+    }
+
+    std::shared_ptr<HandOver> m_handOver = std::make_shared<HandOver>();
+    testsupport::DeviceMapFolder m_devices;
+    testsupport::FakeMeter m_meter;
+    testsupport::MeterModel m_model;
+};
 
 // The scenario both editions' workbooks are compared in: English, the
 // three records downloaded, the user information typed, the button clicked.

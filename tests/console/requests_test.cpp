@@ -88,9 +88,6 @@ protected:
         guitest::AnswerBoxes(IDOK);
     }
 
-    void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
-
-
     // Clicks `button` and waits for the one frame it sends.
     std::optional<RequestFrame> clickAndReceive(QWidget *window, int button)
     {

@@ -22,10 +22,8 @@
 
 namespace {
 
-using dialogbytes::IconId;
 using dialogbytes::LiveLines;
 using dialogbytes::Row;
-using dialogbytes::Text;
 using testsupport::Bytes;
 using testsupport::MeterRecord;
 
@@ -71,7 +69,7 @@ std::vector<std::string> languageTexts(const CDRQDlg &dlg)
                    IDC_BTN_SAVE,        IDC_BTN_TIME_SET,   IDC_BTN_CALIBRATE, IDC_BTN_FACTORY_RESET, IDOK,
                    IDC_GROUP_PORT,      IDC_GROUP_USER,     IDC_GROUP_TIME,    IDC_GROUP_CALIBRATE, IDC_LABEL_LANGUAGE,
                    IDC_BTN_PORT})
-        texts.push_back(Text(dlg, id));
+        texts.push_back(ControlText(dlg, id));
     for (int k = 0; k < 7; ++k)
         texts.push_back(dlg.m_list.Model()->columnTitle(k).toStdString());
     return texts;

@@ -38,21 +38,7 @@ protected:
         return value;
     }
 
-    static std::string controlText(CDRQDlg &dlg, int id)
-    {
-        CString text;
-        dlg.GetDlgItem(id)->GetWindowText(text);
-        return static_cast<const char *>(text);
-    }
     static int columnCount(CDRQDlg &dlg) { return dlg.m_list.Model()->columnCount(); }
-    // The texts of the boxes shown so far, in order.
-    static std::vector<std::string> boxTexts()
-    {
-        std::vector<std::string> texts;
-        for (const auto &box : win32::ShownMessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
 
     fs::path m_workDir;
     fs::path m_previousDirectory;

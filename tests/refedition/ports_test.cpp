@@ -4,7 +4,7 @@
 
 #include "devicemapfolder.h"
 #include "fakemeter.h"
-#include "mfc/icon.h"
+#include "portsteps.h"
 #include "resources/resource.h"
 
 #include <QComboBox>
@@ -20,16 +20,11 @@ protected:
         m_devices.Link(3, m_meter.DevicePath());
     }
 
-    static QComboBox *portList(QWidget *window)
-    {
-        return qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_PORT));
-    }
     static void dropDown(QWidget *window)
     {
-        portList(window)->showPopup();
-        portList(window)->hidePopup();
+        portsteps::PortList(window)->showPopup();
+        portsteps::PortList(window)->hidePopup();
     }
-    static int portIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_portIcon.GetIcon()); }
     // The position of `name` in the port list, or -1.
     static int positionOf(CDRQDlg &dlg, const char *name)
     {
@@ -79,11 +74,11 @@ TEST_F(RefPortTest, DropDownWithThePortOpenClosesItAndShowsTheClosedState)
             dropDown(window);
             EXPECT_EQ(dlg.m_portToggle, 0) << c.settings;
             EXPECT_EQ(dlg.m_portOpen, 0) << c.settings;
-            EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), c.caption) << c.settings;
-            EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED) << c.settings;
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), c.caption) << c.settings;
+            EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED) << c.settings;
             EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort == nullptr; })) << c.settings;
             EXPECT_TRUE(portIsFree()) << c.settings;
-            EXPECT_TRUE(portList(window)->isEnabled());
+            EXPECT_TRUE(portsteps::PortList(window)->isEnabled());
             dlg.EndDialog(IDOK);
         });
     }
@@ -100,8 +95,8 @@ TEST_F(RefPortTest, DropDownWithNoPortOpenShowsTheClosedStateAndKeepsTheToggle)
         dropDown(window);
         EXPECT_EQ(dlg.m_portToggle, 1);
         EXPECT_EQ(dlg.m_portOpen, 0);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
         dlg.EndDialog(IDOK);
     });
 }
@@ -110,7 +105,7 @@ TEST_F(RefPortTest, DropDownWithNoPortOpenShowsTheClosedStateAndKeepsTheToggle)
 TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAgain)
 {
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        QComboBox *list = portList(window);
+        QComboBox *list = portsteps::PortList(window);
         list->showPopup();
         const int count = dlg.m_comboPort.GetCount();
         const int com3 = positionOf(dlg, "COM3");
@@ -119,34 +114,34 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         list->hidePopup();
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_NE(dlg.m_port.m_hPort, nullptr);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Close COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_OPEN);
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
         EXPECT_TRUE(list->isEnabled());
 
         // Same number of ports: the list keeps its entries and selection.
         dropDown(window);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
         EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort == nullptr; }));
         EXPECT_EQ(dlg.m_comboPort.GetCurSel(), com3);
 
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
         EXPECT_NE(dlg.m_port.m_hPort, nullptr);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Close COM");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_PORT), "Open COM");
-        EXPECT_EQ(portIcon(dlg), IDI_PORT_CLOSED);
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Open COM");
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_CLOSED);
 
         // Closed by a drop-down, then a language switch: the open caption of
         // the new language.
         QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
-        ASSERT_EQ(controlText(dlg, IDC_BTN_PORT), "Close COM");
+        ASSERT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
         dropDown(window);
         auto *languages = qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_LANGUAGE));
         languages->showPopup();
         languages->setCurrentIndex(0); // 中文
         languages->hidePopup();
-        EXPECT_TRUE(guitest::WaitFor([&] { return controlText(dlg, IDC_BTN_PORT) == "打开串口"; }))
-            << controlText(dlg, IDC_BTN_PORT);
+        EXPECT_TRUE(guitest::WaitFor([&] { return ControlText(dlg, IDC_BTN_PORT) == "打开串口"; }))
+            << ControlText(dlg, IDC_BTN_PORT);
 
         // Another port appears: the list is filled anew.
         testsupport::FakeMeter second;

@@ -5,8 +5,6 @@
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
-#include "meterlink.h"
-#include "mfc/icon.h"
 #include "resources/resource.h"
 
 namespace {
@@ -21,12 +19,22 @@ protected:
         m_devices.Link(3, m_meter.DevicePath());
         guitest::AnswerBoxes(IDOK);
     }
-    void openPort(CDRQDlg &dlg) { OpenPortToMeter(dlg, m_meter, 3); }
+    // Opens COM3 as the port button does. The worker purges the port as it
+    // starts, so bytes the meter sends before then are lost: one frame
+    // written through the worker shows that it reads from now on.
+    void openPort(CDRQDlg &dlg)
+    {
+        ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
+        dlg.m_port.StartWorker();
+        const size_t before = m_meter.Received().size();
+        const Bytes probe = testsupport::EncodeRequest(CMD_CONNECT);
+        dlg.m_port.QueueWrite(probe.data(), static_cast<int>(probe.size()));
+        ASSERT_TRUE(m_meter.WaitForReceived(before + probe.size()));
+    }
     static bool waitForBoxes(size_t count)
     {
         return guitest::WaitFor([count] { return win32::ShownMessageBoxes().size() >= count; });
     }
-    static int linkIcon(CDRQDlg &dlg) { return mfc::IconResourceId(dlg.m_linkIcon.GetIcon()); }
 
     testsupport::DeviceMapFolder m_devices;
     testsupport::FakeMeter m_meter;
@@ -80,7 +88,7 @@ TEST_F(RefReceiverTest, AcknowledgementsShowTheirBoxCaptionedDRQThenTakeEffect)
                 EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OK));
                 EXPECT_EQ(shown[0].owner, dlg.m_hWnd);
             }
-            EXPECT_TRUE(guitest::WaitFor([&] { return linkIcon(dlg) == c.linkIconAfter; })) << c.settings;
+            EXPECT_TRUE(guitest::WaitFor([&] { return IconId(dlg.m_linkIcon) == c.linkIconAfter; })) << c.settings;
             const bool emptied = c.frame[2] == CMD_DELETE_ALL;
             EXPECT_EQ(dlg.m_list.GetItemCount(), emptied ? 0 : 1) << c.settings;
             EXPECT_EQ(dlg.m_recordCount, emptied ? 0 : 1) << c.settings;
@@ -105,7 +113,7 @@ TEST_F(RefReceiverTest, LiveReadingAndWavelengthSwitchRepliesDoNothing)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "Time Set Success!");
         EXPECT_EQ(dlg.m_list.GetItemCount(), 0);
-        EXPECT_EQ(linkIcon(dlg), IDI_UNLINKED);
+        EXPECT_EQ(IconId(dlg.m_linkIcon), IDI_UNLINKED);
         EXPECT_EQ(guitest::Utf8(window->windowTitle()), before);
         dlg.EndDialog(IDOK);
     });

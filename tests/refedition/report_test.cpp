@@ -2,10 +2,7 @@
 // messages, after records downloaded from the fake meter.
 #include "drqprogramtest.h"
 
-#include "devicemapfolder.h"
 #include "excelfixture.h"
-#include "excel/reportfolder.h"
-#include "fakemeter.h"
 #include "meter_model.h"
 #include "ole/com.h"
 #include "portsteps.h"
@@ -17,44 +14,21 @@
 
 namespace {
 
-class RefReportTest : public DRQProgramTest {
+class RefReportTest : public reportscenario::ReportFixture<DRQProgramTest> {
 protected:
-    void SetUp() override
-    {
-        DRQProgramTest::SetUp();
-        portsteps::HideMachinePorts(m_devices);
-        m_devices.Link(3, m_meter.DevicePath());
-        testsupport::AnswerWith(m_meter, m_model);
-        excel::SetReportFolderForTesting((m_dir / "reports").string());
-        excel::SetHandOverForTesting(m_handOver);
-        guitest::AnswerBoxes(IDOK);
-    }
-    void TearDown() override
-    {
-        OleSetCoInitializeResultForTesting(S_OK);
-        excel::SetHandOverForTesting(nullptr);
-        excel::SetReportFolderForTesting("");
-        DRQProgramTest::TearDown();
-    }
-
     // Downloads `count` records from the meter: port picked and opened,
     // Download clicked, its box answered.
     void download(CDRQDlg &dlg, QWidget *window, int count)
     {
         reportscenario::Download(dlg, window, m_model, testsupport::MeterModel::SampleRecords(count));
     }
-
-    testsupport::DeviceMapFolder m_devices;
-    testsupport::FakeMeter m_meter;
-    testsupport::MeterModel m_model;
-    std::shared_ptr<RecordingHandOver> m_handOver = std::make_shared<RecordingHandOver>();
 };
 
 TEST_F(RefReportTest, WithoutRecordsSaysNoDataAndStartsNothing)
 {
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-        ASSERT_EQ(boxTexts(), std::vector<std::string>{"No Data!"});
+        ASSERT_EQ(ShownBoxTexts(), std::vector<std::string>{"No Data!"});
         EXPECT_EQ(win32::ShownMessageBoxes()[0].caption, "DRQ");
         EXPECT_TRUE(m_handOver->opened.empty());
         dlg.EndDialog(IDOK);
@@ -76,7 +50,7 @@ TEST_F(RefReportTest, WithoutASpreadsheetProgramSaysSoInTheCurrentLanguage)
             download(dlg, window, 2);
             ASSERT_FALSE(HasFatalFailure()) << settings;
             QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-            EXPECT_EQ(boxTexts(), std::vector<std::string>{text}) << settings;
+            EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{text}) << settings;
             if (!win32::ShownMessageBoxes().empty()) {
                 EXPECT_EQ(win32::ShownMessageBoxes()[0].caption, "DRQ") << settings;
             }
@@ -95,7 +69,7 @@ TEST_F(RefReportTest, AFailedComStartIsReportedAndTheWorkbookIsStillBuilt)
         download(dlg, window, 3);
         ASSERT_FALSE(HasFatalFailure());
         QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{"EXCEL installation Failed!"});
+        EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"EXCEL installation Failed!"});
         dlg.EndDialog(IDOK);
     });
     ASSERT_EQ(m_handOver->opened.size(), 1u);

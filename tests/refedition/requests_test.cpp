@@ -6,16 +6,16 @@
 #include "fakemeter.h"
 #include "meter_model.h"
 #include "mfc/icon.h"
+#include "portsteps.h"
 #include "resources/resource.h"
 
 #include <QTest>
 
 namespace {
 
-class RefRequestTest : public DRQProgramTest {
-protected:
-    static void click(QWidget *window, int id) { QTest::mouseClick(guitest::Control(window, id), Qt::LeftButton); }
-};
+class RefRequestTest : public DRQProgramTest {};
+
+using portsteps::Click;
 
 struct GuardCase {
     int button;
@@ -44,8 +44,8 @@ TEST_F(RefRequestTest, WithThePortClosedEachRequestWarnsWithItsOwnEnglishText)
                 dlg.m_list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
             }
             win32::ClearShownMessageBoxes();
-            click(window, c.button);
-            EXPECT_EQ(boxTexts(), c.boxes) << c.button;
+            Click(window, c.button);
+            EXPECT_EQ(ShownBoxTexts(), c.boxes) << c.button;
             const auto shown = win32::ShownMessageBoxes();
             if (!shown.empty()) {
                 EXPECT_EQ(shown.back().caption, "DRQ") << c.button; // the program's name
@@ -63,8 +63,8 @@ TEST_F(RefRequestTest, ChineseDeleteAllConfirmationIsCaptionedDRQAndFactoryReset
     writeItemSettings(m_workDir, "[Section1]\nItem=1\n");
     guitest::AnswerBoxes(IDCANCEL);
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        click(window, IDC_BTN_DELETE_ALL);
-        click(window, IDC_BTN_FACTORY_RESET);
+        Click(window, IDC_BTN_DELETE_ALL);
+        Click(window, IDC_BTN_FACTORY_RESET);
         const auto shown = win32::ShownMessageBoxes();
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0].text, "确认删除全部?");
@@ -85,7 +85,7 @@ TEST_F(RefRequestTest, DisconnectOnlySendsItsFrame)
         ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
         dlg.m_port.StartWorker();
         dlg.m_linkIcon.SetIcon(dlg.m_hIconLinked);
-        click(window, IDC_BTN_DISCONNECT);
+        Click(window, IDC_BTN_DISCONNECT);
         ASSERT_TRUE(meter.WaitForReceived(10));
         EXPECT_EQ(meter.Received(), testsupport::EncodeRequest(CMD_DISCONNECT));
         EXPECT_EQ(mfc::IconResourceId(dlg.m_linkIcon.GetIcon()), IDI_LINKED);

@@ -84,7 +84,7 @@ TEST_F(RefSettingsTest, ShowsTheTextsAndColumnsOfTheLanguageRead)
             writeItemSettings(m_workDir, c.settings);
         const char *name = c.settings ? c.settings : "no file";
         runProgram([&](CDRQDlg &dlg, QWidget *) {
-            EXPECT_EQ(controlText(dlg, IDC_BTN_DISCONNECT), c.disconnectText) << name;
+            EXPECT_EQ(ControlText(dlg, IDC_BTN_DISCONNECT), c.disconnectText) << name;
             EXPECT_EQ(dlg.m_comboLanguage.GetCurSel(), c.listPosition) << name;
             EXPECT_EQ(columnCount(dlg), c.columns) << name;
             EXPECT_EQ(dlg.m_list.GetColumnWidth(0), c.numberWidth) << name;
@@ -102,7 +102,7 @@ TEST_F(RefSettingsTest, PickingALanguageAppliesItAndWritesItsCodeInTheCurrentDir
         pickLanguage(window, 1); // ENGLISH
         EXPECT_TRUE(guitest::WaitFor([&] { return itemIn(m_workDir) == "0"; })) << itemIn(m_workDir);
         EXPECT_EQ(dlg.m_language, 0);
-        EXPECT_EQ(controlText(dlg, IDC_BTN_DISCONNECT), "DISCONNECT");
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_DISCONNECT), "DISCONNECT");
         EXPECT_EQ(columnCount(dlg), 7);
         dlg.EndDialog(IDOK);
     });

@@ -88,12 +88,6 @@ QWidget *Control(QWidget *dialog, int id)
     return child ? child->widget() : nullptr;
 }
 
-CWnd *DialogObject(QWidget *dialog)
-{
-    mfc::WindowData *data = mfc::WindowData::FromWidget(dialog);
-    return data ? data->handler() : nullptr;
-}
-
 std::vector<QWidget *> Controls(QWidget *dialog)
 {
     std::vector<QWidget *> controls;

@@ -13,7 +13,6 @@
 #include <vector>
 
 class QWidget;
-class CWnd;
 
 namespace guitest {
 
@@ -37,8 +36,6 @@ bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 QWidget *ActiveDialog();
 // The dialog's control `id` (the first one for a repeated id).
 QWidget *Control(QWidget *dialog, int id);
-// The CWnd handling the dialog window (the dialog object).
-CWnd *DialogObject(QWidget *dialog);
 // Every control of a dialog in template order.
 std::vector<QWidget *> Controls(QWidget *dialog);
 

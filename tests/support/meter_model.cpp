@@ -87,7 +87,6 @@ Bytes MeterModel::Answer(const Bytes &request)
         calibration = BytesToFloat(&request[3]);
         return {};
     case CMD_FACTORY_RESET:
-        ++factoryResets;
         return EncodeAck(REPLY_RESET_DONE);
     case CMD_WAVE_SWITCH:
         waveIndex = request[3];

@@ -44,7 +44,6 @@ public:
     float liveReference = 0.0f;
     MeterClock clock;
     float calibration = 0.0f;
-    int factoryResets = 0;
 
     // The answer to one 10-byte request frame; empty when the meter stays
     // silent (calibration, or a frame it does not understand).
