@@ -303,7 +303,7 @@ public:
         for (;;) {
             if (!slot)
                 return; // aborted meanwhile
-            if (writing ? progressWrite(*slot) : progressRead(*slot))
+            if (progress(*slot, writing))
                 return;
             pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
             int timeout = waitMilliseconds(*slot);
@@ -318,8 +318,16 @@ public:
         }
     }
 
-    static BOOL report(const Transfer &t, LPDWORD count)
+    bool progress(Transfer &t, bool writing) { return writing ? progressWrite(t) : progressRead(t); }
+
+    // Hands the result of a transfer that has ended to its caller and frees
+    // the slot. An empty slot was aborted by a purge or a close meanwhile.
+    static BOOL takeResult(std::optional<Transfer> &slot, LPDWORD count)
     {
+        if (!slot)
+            return fail(ERROR_OPERATION_ABORTED);
+        const Transfer t = *slot;
+        slot.reset();
         t.overlapped->Internal = t.status;
         t.overlapped->InternalHigh = t.done;
         if (count)
@@ -360,18 +368,14 @@ public:
         slot = makeTransfer(ov ? ov : &local, data, length, writing);
         if (!overlapped) {
             finishTransfer(lock, slot, writing);
-        } else if (!(writing ? progressWrite(*slot) : progressRead(*slot))) {
+        } else if (!progress(*slot, writing)) {
             ov->Internal = STATUS_PENDING;
             ov->InternalHigh = 0;
             if (count)
                 *count = 0;
             return fail(ERROR_IO_PENDING);
         }
-        if (!slot)
-            return fail(ERROR_OPERATION_ABORTED);
-        const Transfer done = *slot;
-        slot.reset();
-        return report(done, count);
+        return takeResult(slot, count);
     }
 
     const int fd;
@@ -534,13 +538,9 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTran
     auto finishFrom = [&](std::optional<Transfer> &slot, bool writing) -> BOOL {
         if (wait)
             dev->finishTransfer(lock, slot, writing);
-        else if (!(writing ? dev->progressWrite(*slot) : dev->progressRead(*slot)))
+        else if (!dev->progress(*slot, writing))
             return fail(ERROR_IO_INCOMPLETE);
-        if (!slot)
-            return FALSE; // aborted: the record holds the status
-        const Transfer done = *slot;
-        slot.reset();
-        return CommDevice::report(done, bytesTransferred);
+        return CommDevice::takeResult(slot, bytesTransferred);
     };
     if (overlapped->Internal == STATUS_PENDING) {
         if (dev->read && dev->read->overlapped == overlapped)

@@ -286,6 +286,30 @@ TEST_F(CommTest, APendingReadCompletesInGetOverlappedResult)
     CloseHandle(port);
 }
 
+// Whether the purge lands before or during the wait, the caller learns why
+// the read ended.
+TEST_F(CommTest, AReadAbortedWhileWaitedForFailsWithTheAbortCode)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS timeouts{0, 0, 300, 0, 0};
+    ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+    OVERLAPPED overlapped{};
+    BYTE byte = 0;
+    DWORD count = 99;
+    EXPECT_FALSE(ReadFile(port, &byte, 1, &count, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    std::thread purger([port] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PurgeComm(port, PURGE_RXABORT);
+    });
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(GetOverlappedResult(port, &overlapped, &count, TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+    purger.join();
+    CloseHandle(port);
+}
+
 TEST_F(CommTest, AnUnpluggedDeviceEndsThePendingWaitAndFailsEveryCall)
 {
     HANDLE port = openPort("COM7");
