@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -131,11 +132,17 @@ struct EventWait {
 
 class CommDevice final : public win32::KernelObject, public std::enable_shared_from_this<CommDevice> {
 public:
-    CommDevice(int fd, bool overlapped) : fd(fd), overlapped(overlapped) {}
+    CommDevice(int fd, bool overlapped)
+        : fd(fd), overlapped(overlapped), readWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+          writeWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+    }
     ~CommDevice() override
     {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+        ::close(readWake);
+        ::close(writeWake);
     }
 
     void OnClose() override
@@ -213,7 +220,14 @@ public:
         transfer->overlapped->Internal = ERROR_OPERATION_ABORTED;
         transfer->overlapped->InternalHigh = transfer->done;
         transfer.reset();
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(wakeFdOf(transfer), &one, sizeof one);
     }
+
+    // A thread waiting in finishTransfer for this slot polls it too, so that
+    // a purge or close ends the wait at once instead of at the time-out. One
+    // per slot: a waiter drains only its own wake-ups.
+    int wakeFdOf(const std::optional<Transfer> &slot) const { return &slot == &write ? writeWake : readWake; }
 
     // One step of a read: takes what is there. True when the read is over.
     bool progressRead(Transfer &t)
@@ -305,7 +319,7 @@ public:
                 return; // aborted meanwhile
             if (progress(*slot, writing))
                 return;
-            pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+            pollfd fds[] = {{wakeFdOf(slot), POLLIN, 0}, {fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0}};
             int timeout = waitMilliseconds(*slot);
             // A write that is only draining has no descriptor event to wait
             // for: look again shortly (a byte takes about 1 ms at 9600 baud).
@@ -313,8 +327,10 @@ public:
             if (draining && (timeout < 0 || timeout > kDrainStep))
                 timeout = kDrainStep;
             lock.unlock();
-            ::poll(&p, draining ? 0 : 1, timeout);
+            ::poll(fds, draining ? 1 : 2, timeout);
             lock.lock();
+            uint64_t wakes;
+            [[maybe_unused]] ssize_t drained = ::read(wakeFdOf(slot), &wakes, sizeof wakes);
         }
     }
 
@@ -380,6 +396,8 @@ public:
 
     const int fd;
     const bool overlapped;
+    const int readWake;
+    const int writeWake;
     std::mutex mutex;
     bool lost = false;
     DWORD mask = 0;
