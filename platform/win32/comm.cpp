@@ -130,7 +130,7 @@ struct EventWait {
     std::shared_ptr<WaitSource> source;
 };
 
-class CommDevice final : public win32::KernelObject, public std::enable_shared_from_this<CommDevice> {
+class CommDevice final : public win32::KernelObject {
 public:
     CommDevice(int fd, bool overlapped)
         : fd(fd), overlapped(overlapped), readWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
@@ -848,15 +848,12 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT status)
     if (::ioctl(dev->fd, FIONREAD, &inQueue) != 0) {
         return dev->failFromErrno();
     }
-    int outQueue = 0;
-    if (::ioctl(dev->fd, TIOCOUTQ, &outQueue) != 0)
-        outQueue = 0;
     if (errors)
         *errors = 0;
     if (status) {
         *status = COMSTAT{};
         status->cbInQue = static_cast<DWORD>(inQueue);
-        status->cbOutQue = static_cast<DWORD>(outQueue);
+        status->cbOutQue = static_cast<DWORD>(dev->outputQueued());
     }
     return TRUE;
 }
