@@ -34,8 +34,13 @@ void EventObject::Set()
 void EventObject::Reset()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_signalled)
-        return;
+    if (m_signalled)
+        clearSignalled();
+}
+
+// The descriptor must stop being readable together with the flag.
+void EventObject::clearSignalled()
+{
     m_signalled = false;
     uint64_t value;
     [[maybe_unused]] ssize_t read = ::read(m_fd, &value, sizeof value);
@@ -63,11 +68,8 @@ bool EventObject::TryAcquire()
     std::lock_guard lock(m_mutex);
     if (!m_signalled)
         return false;
-    if (!m_manualReset) {
-        m_signalled = false;
-        uint64_t value;
-        [[maybe_unused]] ssize_t read = ::read(m_fd, &value, sizeof value);
-    }
+    if (!m_manualReset)
+        clearSignalled();
     return true;
 }
 

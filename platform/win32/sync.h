@@ -65,6 +65,7 @@ public:
 
 private:
     std::shared_ptr<EventSource> source();
+    void clearSignalled(); // with m_mutex held, while signalled
 
     const int m_fd;
     const bool m_manualReset;
