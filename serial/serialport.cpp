@@ -206,21 +206,22 @@ BOOL CSerialPort::ResumeWorker()
 // meanwhile replaces the buffer without touching the write in progress.
 void CSerialPort::QueueWrite(const void *bytes, int count)
 {
-    {
-        std::lock_guard lock(m_writeBufferLock);
-        std::memcpy(m_pWriteBuffer, bytes, static_cast<size_t>(count));
-        m_nPendingWriteLength = count;
-    }
-    SetEvent(m_hWriteRequest);
+    QueueFrame(bytes, static_cast<size_t>(count), count);
 }
 
+// The NUL goes into the buffer but not on the line.
 void CSerialPort::QueueWriteText(const char *text)
 {
     const size_t length = std::strlen(text);
+    QueueFrame(text, length + 1, static_cast<int>(length));
+}
+
+void CSerialPort::QueueFrame(const void *bytes, size_t copied, int written)
+{
     {
         std::lock_guard lock(m_writeBufferLock);
-        std::memcpy(m_pWriteBuffer, text, length + 1);
-        m_nPendingWriteLength = static_cast<int>(length);
+        std::memcpy(m_pWriteBuffer, bytes, copied);
+        m_nPendingWriteLength = written;
     }
     SetEvent(m_hWriteRequest);
 }
