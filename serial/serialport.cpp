@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -75,15 +74,15 @@ CSerialPort::~CSerialPort()
 // waiting for this thread are served between the tests.
 void CSerialPort::WaitForWorkerEnd()
 {
-    do {
+    for (;;) {
         if (m_hCloseRequest)
             SetEvent(m_hCloseRequest);
         if (!m_bWorkerRunning)
-            break;
+            return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-    } while (m_bWorkerRunning);
+    }
 }
 
 BOOL CSerialPort::OpenPort(CWnd *pPortOwner, UINT portNumber, int baudRate, char parity, int dataBits, int stopBits,
