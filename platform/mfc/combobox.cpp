@@ -8,12 +8,6 @@
 
 namespace {
 QComboBox *combo(const CWnd *window) { return qobject_cast<QComboBox *>(window->Widget()); }
-
-std::string itemText(QComboBox *box, int index)
-{
-    const QByteArray utf8 = box->itemText(index).toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
 } // namespace
 
 int CComboBox::GetCount() const
@@ -77,7 +71,7 @@ int CComboBox::GetLBText(int index, LPSTR buffer) const
     QComboBox *box = combo(this);
     if (!box || index < 0 || index >= box->count() || !buffer)
         return CB_ERR;
-    const std::string text = itemText(box, index);
+    const std::string text = box->itemText(index).toStdString();
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return static_cast<int>(text.size());
 }
@@ -85,7 +79,7 @@ int CComboBox::GetLBText(int index, LPSTR buffer) const
 void CComboBox::GetLBText(int index, CString &text) const
 {
     QComboBox *box = combo(this);
-    text = box && index >= 0 && index < box->count() ? itemText(box, index) : std::string();
+    text = box && index >= 0 && index < box->count() ? box->itemText(index).toStdString() : std::string();
 }
 
 int CComboBox::GetLBTextLen(int index) const
@@ -93,7 +87,7 @@ int CComboBox::GetLBTextLen(int index) const
     QComboBox *box = combo(this);
     if (!box || index < 0 || index >= box->count())
         return CB_ERR;
-    return static_cast<int>(itemText(box, index).size());
+    return static_cast<int>(box->itemText(index).toStdString().size());
 }
 
 BOOL CComboBox::GetDroppedState() const

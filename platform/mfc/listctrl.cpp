@@ -9,16 +9,6 @@
 #include <climits>
 #include <cstring>
 
-namespace {
-
-std::string toUtf8(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
-} // namespace
-
 QWidget *CListCtrl::CreateView(DWORD style, QWidget *parent) { return new mfc::ListView(style, parent); }
 
 mfc::ListView *CListCtrl::View() const { return dynamic_cast<mfc::ListView *>(Widget()); }
@@ -96,7 +86,7 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCSTR text)
 CString CListCtrl::GetItemText(int item, int subItem) const
 {
     mfc::ListModel *model = Model();
-    return model ? CString(toUtf8(model->text(item, subItem))) : CString();
+    return model ? CString(model->text(item, subItem).toStdString()) : CString();
 }
 
 int CListCtrl::GetItemText(int item, int subItem, LPSTR buffer, int maxLength) const
