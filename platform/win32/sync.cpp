@@ -52,17 +52,9 @@ std::shared_ptr<EventSource> EventObject::source()
     return m_source;
 }
 
-bool EventObject::IsSignalled()
-{
-    // The source signals this event itself; it must run without our lock.
-    if (auto pending = source())
-        pending->Poll();
-    std::lock_guard lock(m_mutex);
-    return m_signalled;
-}
-
 bool EventObject::TryAcquire()
 {
+    // The source signals this event itself; it must run without our lock.
     if (auto pending = source())
         pending->Poll();
     std::lock_guard lock(m_mutex);

@@ -56,7 +56,6 @@ public:
 
     void Set();
     void Reset();
-    bool IsSignalled();
     void SetSource(std::shared_ptr<EventSource> source);
     void ClearSource(const EventSource *source);
 
