@@ -90,12 +90,6 @@ int CComboBox::GetLBTextLen(int index) const
     return static_cast<int>(box->itemText(index).toStdString().size());
 }
 
-BOOL CComboBox::GetDroppedState() const
-{
-    QComboBox *box = combo(this);
-    return box && box->view()->isVisible();
-}
-
 BOOL CComboBox::ShowDropDown(BOOL show)
 {
     if (QComboBox *box = combo(this)) {

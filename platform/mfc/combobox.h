@@ -17,6 +17,5 @@ public:
     int GetLBText(int index, LPSTR buffer) const;
     void GetLBText(int index, CString &text) const;
     int GetLBTextLen(int index) const;
-    BOOL GetDroppedState() const;
     BOOL ShowDropDown(BOOL show = TRUE);
 };

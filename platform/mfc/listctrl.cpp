@@ -100,12 +100,6 @@ int CListCtrl::GetItemText(int item, int subItem, LPSTR buffer, int maxLength) c
     return length;
 }
 
-BOOL CListCtrl::DeleteItem(int item)
-{
-    mfc::ListModel *model = Model();
-    return model && model->removeRow(item);
-}
-
 BOOL CListCtrl::DeleteAllItems()
 {
     mfc::ListModel *model = Model();
@@ -165,19 +159,6 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
         view->selectionModel()->setCurrentIndex(view->model()->index(item, 0), QItemSelectionModel::NoUpdate);
     return TRUE;
-}
-
-UINT CListCtrl::GetItemState(int item, UINT mask) const
-{
-    mfc::ListView *view = View();
-    if (!view || item < 0 || item >= GetItemCount())
-        return 0;
-    UINT state = 0;
-    if (view->selectionModel()->isRowSelected(item, QModelIndex()))
-        state |= LVIS_SELECTED;
-    if (view->selectionModel()->currentIndex().row() == item)
-        state |= LVIS_FOCUSED;
-    return state & mask;
 }
 
 BOOL CListCtrl::GetSubItemRect(int item, int subItem, int area, CRect &rect) const
