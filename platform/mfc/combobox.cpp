@@ -82,21 +82,3 @@ void CComboBox::GetLBText(int index, CString &text) const
     text = box && index >= 0 && index < box->count() ? box->itemText(index).toStdString() : std::string();
 }
 
-int CComboBox::GetLBTextLen(int index) const
-{
-    QComboBox *box = combo(this);
-    if (!box || index < 0 || index >= box->count())
-        return CB_ERR;
-    return static_cast<int>(box->itemText(index).toStdString().size());
-}
-
-BOOL CComboBox::ShowDropDown(BOOL show)
-{
-    if (QComboBox *box = combo(this)) {
-        if (show)
-            box->showPopup();
-        else
-            box->hidePopup();
-    }
-    return TRUE;
-}

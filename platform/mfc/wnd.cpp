@@ -273,14 +273,6 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible;
 }
 
-CWnd *CWnd::SetFocus()
-{
-    CWnd *previous = GetFocus();
-    if (QWidget *widget = Widget())
-        widget->setFocus(Qt::OtherFocusReason);
-    return previous;
-}
-
 CWnd *CWnd::GetFocus()
 {
     // A combo box's edit field is part of the combo box window here.

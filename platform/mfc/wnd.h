@@ -51,7 +51,6 @@ public:
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int command);
-    CWnd *SetFocus();
     static CWnd *GetFocus();
 
     DWORD GetStyle() const;
