@@ -1,8 +1,6 @@
 #include "mfc/combobox.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineEdit>
 
 #include <cstring>
 
