@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -75,15 +74,15 @@ CSerialPort::~CSerialPort()
 // waiting for this thread are served between the tests.
 void CSerialPort::WaitForWorkerEnd()
 {
-    do {
+    for (;;) {
         if (m_hCloseRequest)
             SetEvent(m_hCloseRequest);
         if (!m_bWorkerRunning)
-            break;
+            return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-    } while (m_bWorkerRunning);
+    }
 }
 
 BOOL CSerialPort::OpenPort(CWnd *pPortOwner, UINT portNumber, int baudRate, char parity, int dataBits, int stopBits,
@@ -118,8 +117,8 @@ BOOL CSerialPort::OpenPort(CWnd *pPortOwner, UINT portNumber, int baudRate, char
     m_nWriteCapacity = writeBufferSize;
     m_dwEventMask = eventMask;
 
-    char *deviceName = new char[50];
-    char *modeText = new char[50];
+    char deviceName[50];
+    char modeText[50];
 
     EnterCriticalSection(&m_lock);
 
@@ -129,16 +128,14 @@ BOOL CSerialPort::OpenPort(CWnd *pPortOwner, UINT portNumber, int baudRate, char
     }
 
     if (portNumber < 10)
-        std::snprintf(deviceName, 50, "COM%d", static_cast<int>(portNumber));
+        std::snprintf(deviceName, sizeof deviceName, "COM%d", static_cast<int>(portNumber));
     else
-        std::snprintf(deviceName, 50, "\\\\.\\COM%d", static_cast<int>(portNumber));
-    std::snprintf(modeText, 50, "baud=%d parity=%c data=%d stop=%d", baudRate, parity, dataBits, stopBits);
+        std::snprintf(deviceName, sizeof deviceName, "\\\\.\\COM%d", static_cast<int>(portNumber));
+    std::snprintf(modeText, sizeof modeText, "baud=%d parity=%c data=%d stop=%d", baudRate, parity, dataBits, stopBits);
 
     HANDLE device = CreateFileA(deviceName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
     if (device == INVALID_HANDLE_VALUE) {
-        delete[] deviceName;
-        delete[] modeText;
         LeaveCriticalSection(&m_lock);
         return FALSE;
     }
@@ -164,9 +161,6 @@ BOOL CSerialPort::OpenPort(CWnd *pPortOwner, UINT portNumber, int baudRate, char
         else if (!SetCommState(device, &m_portState))
             ReportApiError("SetCommState()");
     }
-
-    delete[] deviceName;
-    delete[] modeText;
 
     PurgeComm(device, kPurgeAll);
 
@@ -211,21 +205,22 @@ BOOL CSerialPort::ResumeWorker()
 // meanwhile replaces the buffer without touching the write in progress.
 void CSerialPort::QueueWrite(const void *bytes, int count)
 {
-    {
-        std::lock_guard lock(m_writeBufferLock);
-        std::memcpy(m_pWriteBuffer, bytes, static_cast<size_t>(count));
-        m_nPendingWriteLength = count;
-    }
-    SetEvent(m_hWriteRequest);
+    QueueFrame(bytes, static_cast<size_t>(count), count);
 }
 
+// The NUL goes into the buffer but not on the line.
 void CSerialPort::QueueWriteText(const char *text)
 {
     const size_t length = std::strlen(text);
+    QueueFrame(text, length + 1, static_cast<int>(length));
+}
+
+void CSerialPort::QueueFrame(const void *bytes, size_t copied, int written)
+{
     {
         std::lock_guard lock(m_writeBufferLock);
-        std::memcpy(m_pWriteBuffer, text, length + 1);
-        m_nPendingWriteLength = static_cast<int>(length);
+        std::memcpy(m_pWriteBuffer, bytes, copied);
+        m_nPendingWriteLength = written;
     }
     SetEvent(m_hWriteRequest);
 }
@@ -244,7 +239,7 @@ int CSerialPort::GetWriteCapacity() const { return m_nWriteCapacity; }
 
 void CSerialPort::ReportApiError(const char *callName)
 {
-    char *text = new char[200];
+    char text[200];
     const DWORD error = GetLastError();
     LPSTR systemText = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error,
@@ -253,11 +248,10 @@ void CSerialPort::ReportApiError(const char *callName)
     char unknown[40];
     std::snprintf(unknown, sizeof unknown, "Unknown error %lu.\r\n", static_cast<unsigned long>(error));
     // A text longer than the buffer is cut short rather than overrunning it.
-    std::snprintf(text, 200, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", callName,
+    std::snprintf(text, sizeof text, "WARNING:  %s Failed with the following error: \n%s\nPort: %d\n", callName,
                   systemText ? systemText : unknown, static_cast<int>(m_nPortNumber));
     MessageBoxA(nullptr, text, "Application Error", MB_OK | MB_ICONERROR);
     LocalFree(systemText);
-    delete[] text;
 }
 
 void CSerialPort::SendToOwner(UINT message, WPARAM wParam)

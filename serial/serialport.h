@@ -68,6 +68,8 @@ public:
 
 private:
     void WaitForWorkerEnd();
+    // Copies `copied` bytes into the write buffer; the worker writes `written`.
+    void QueueFrame(const void *bytes, size_t copied, int written);
     void SendToOwner(UINT message, WPARAM wParam);
     [[noreturn]] static void EndWorker(CSerialPort *port);
 

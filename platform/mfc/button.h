@@ -8,5 +8,4 @@ public:
     // Shows `icon` on the button (a null icon removes it); returns the old one.
     HICON SetIcon(HICON icon);
     HICON GetIcon() const;
-    UINT GetButtonStyle() const { return GetStyle() & BS_TYPEMASK; }
 };

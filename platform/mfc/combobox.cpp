@@ -1,19 +1,11 @@
 #include "mfc/combobox.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineEdit>
 
 #include <cstring>
 
 namespace {
 QComboBox *combo(const CWnd *window) { return qobject_cast<QComboBox *>(window->Widget()); }
-
-std::string itemText(QComboBox *box, int index)
-{
-    const QByteArray utf8 = box->itemText(index).toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
 } // namespace
 
 int CComboBox::GetCount() const
@@ -77,7 +69,7 @@ int CComboBox::GetLBText(int index, LPSTR buffer) const
     QComboBox *box = combo(this);
     if (!box || index < 0 || index >= box->count() || !buffer)
         return CB_ERR;
-    const std::string text = itemText(box, index);
+    const std::string text = box->itemText(index).toStdString();
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return static_cast<int>(text.size());
 }
@@ -85,30 +77,6 @@ int CComboBox::GetLBText(int index, LPSTR buffer) const
 void CComboBox::GetLBText(int index, CString &text) const
 {
     QComboBox *box = combo(this);
-    text = box && index >= 0 && index < box->count() ? itemText(box, index) : std::string();
+    text = box && index >= 0 && index < box->count() ? box->itemText(index).toStdString() : std::string();
 }
 
-int CComboBox::GetLBTextLen(int index) const
-{
-    QComboBox *box = combo(this);
-    if (!box || index < 0 || index >= box->count())
-        return CB_ERR;
-    return static_cast<int>(itemText(box, index).size());
-}
-
-BOOL CComboBox::GetDroppedState() const
-{
-    QComboBox *box = combo(this);
-    return box && box->view()->isVisible();
-}
-
-BOOL CComboBox::ShowDropDown(BOOL show)
-{
-    if (QComboBox *box = combo(this)) {
-        if (show)
-            box->showPopup();
-        else
-            box->hidePopup();
-    }
-    return TRUE;
-}

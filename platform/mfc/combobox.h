@@ -16,7 +16,4 @@ public:
     int AddString(LPCSTR text);
     int GetLBText(int index, LPSTR buffer) const;
     void GetLBText(int index, CString &text) const;
-    int GetLBTextLen(int index) const;
-    BOOL GetDroppedState() const;
-    BOOL ShowDropDown(BOOL show = TRUE);
 };

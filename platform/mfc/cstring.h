@@ -19,7 +19,6 @@ public:
     int GetLength() const { return static_cast<int>(m_text.size()); }
     bool IsEmpty() const { return m_text.empty(); }
     void Empty() { m_text.clear(); }
-    char GetAt(int index) const { return m_text.at(static_cast<size_t>(index)); }
 
     void Format(const char *format, ...);
     // Loads string resource `id`; false (and an empty string) when it is missing.

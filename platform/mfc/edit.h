@@ -3,8 +3,4 @@
 
 #include "mfc/wnd.h"
 
-class CEdit : public CWnd {
-public:
-    BOOL SetReadOnly(BOOL readOnly = TRUE);
-    void SetSel(int start, int end);
-};
+class CEdit : public CWnd {};

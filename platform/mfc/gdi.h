@@ -42,12 +42,6 @@ class CBrush {
 public:
     CBrush() = default;
     explicit CBrush(COLORREF color) : m_color(color), m_valid(true) {}
-    BOOL CreateSolidBrush(COLORREF color)
-    {
-        m_color = color;
-        m_valid = true;
-        return TRUE;
-    }
     COLORREF Color() const { return m_color; }
     bool IsValid() const { return m_valid; }
 

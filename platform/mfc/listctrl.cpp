@@ -9,16 +9,6 @@
 #include <climits>
 #include <cstring>
 
-namespace {
-
-std::string toUtf8(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
-} // namespace
-
 QWidget *CListCtrl::CreateView(DWORD style, QWidget *parent) { return new mfc::ListView(style, parent); }
 
 mfc::ListView *CListCtrl::View() const { return dynamic_cast<mfc::ListView *>(Widget()); }
@@ -96,7 +86,7 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCSTR text)
 CString CListCtrl::GetItemText(int item, int subItem) const
 {
     mfc::ListModel *model = Model();
-    return model ? CString(toUtf8(model->text(item, subItem))) : CString();
+    return model ? CString(model->text(item, subItem).toStdString()) : CString();
 }
 
 int CListCtrl::GetItemText(int item, int subItem, LPSTR buffer, int maxLength) const
@@ -108,12 +98,6 @@ int CListCtrl::GetItemText(int item, int subItem, LPSTR buffer, int maxLength) c
     std::memcpy(buffer, static_cast<const char *>(text), static_cast<size_t>(length));
     buffer[length] = '\0';
     return length;
-}
-
-BOOL CListCtrl::DeleteItem(int item)
-{
-    mfc::ListModel *model = Model();
-    return model && model->removeRow(item);
 }
 
 BOOL CListCtrl::DeleteAllItems()
@@ -175,19 +159,6 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
         view->selectionModel()->setCurrentIndex(view->model()->index(item, 0), QItemSelectionModel::NoUpdate);
     return TRUE;
-}
-
-UINT CListCtrl::GetItemState(int item, UINT mask) const
-{
-    mfc::ListView *view = View();
-    if (!view || item < 0 || item >= GetItemCount())
-        return 0;
-    UINT state = 0;
-    if (view->selectionModel()->isRowSelected(item, QModelIndex()))
-        state |= LVIS_SELECTED;
-    if (view->selectionModel()->currentIndex().row() == item)
-        state |= LVIS_FOCUSED;
-    return state & mask;
 }
 
 BOOL CListCtrl::GetSubItemRect(int item, int subItem, int area, CRect &rect) const

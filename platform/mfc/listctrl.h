@@ -37,7 +37,6 @@ public:
     BOOL SetItemText(int item, int subItem, LPCSTR text);
     CString GetItemText(int item, int subItem) const;
     int GetItemText(int item, int subItem, LPSTR buffer, int maxLength) const;
-    BOOL DeleteItem(int item);
     BOOL DeleteAllItems();
     int GetItemCount() const;
 
@@ -45,7 +44,6 @@ public:
     POSITION GetFirstSelectedItemPosition() const;
     int GetNextSelectedItem(POSITION &position) const;
     BOOL SetItemState(int item, UINT state, UINT mask);
-    UINT GetItemState(int item, UINT mask) const;
 
     // Item geometry in client coordinates, and what lies under a point.
     BOOL GetSubItemRect(int item, int subItem, int area, CRect &rect) const;

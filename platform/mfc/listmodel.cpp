@@ -103,16 +103,6 @@ int ListModel::insertRow(int index, const QString &text)
     return index;
 }
 
-bool ListModel::removeRow(int index)
-{
-    if (index < 0 || index >= rowCount())
-        return false;
-    beginRemoveRows(QModelIndex(), index, index);
-    m_rows.erase(m_rows.begin() + index);
-    endRemoveRows();
-    return true;
-}
-
 void ListModel::removeAllRows()
 {
     beginResetModel();

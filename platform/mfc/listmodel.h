@@ -24,7 +24,6 @@ public:
     int columnFormat(int column) const;
 
     int insertRow(int index, const QString &text);
-    bool removeRow(int index);
     void removeAllRows();
     bool setText(int row, int subItem, const QString &text);
     QString text(int row, int subItem) const;

@@ -22,12 +22,6 @@ namespace mfc {
 
 namespace {
 
-std::string toUtf8(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
-
 QRect toQRect(const RECT &rect) { return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top); }
 
 } // namespace
@@ -370,7 +364,7 @@ HWND ListView::editLabel(int item)
     auto *editor = new LabelEditor(this);
     editor->hide();
     editor->setFont(font());
-    const std::string label = toUtf8(rows->text(item, 0));
+    const std::string label = rows->text(item, 0).toStdString();
     editor->setText(QString::fromUtf8(label.c_str()));
     m_editor = editor;
     m_editorWindow = std::make_unique<WindowData>(editor, WindowKind::Edit, 0,
@@ -429,7 +423,7 @@ void ListView::endLabelEdit(bool keep)
     if (!m_editor || !m_editorWindow || m_ending)
         return;
     m_ending = true;
-    std::string text = toUtf8(m_editor->text());
+    std::string text = m_editor->text().toStdString();
     NMLVDISPINFO info{};
     info.item.mask = LVIF_TEXT;
     info.item.iItem = m_editRow;

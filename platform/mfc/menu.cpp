@@ -52,26 +52,6 @@ UINT CMenu::EnableMenuItem(UINT id, UINT enable)
     return previous;
 }
 
-UINT CMenu::GetMenuItemID(int position) const
-{
-    if (position < 0 || position >= GetMenuItemCount())
-        return static_cast<UINT>(-1);
-    return m_items[static_cast<size_t>(position)].id;
-}
-
-int CMenu::GetMenuString(UINT item, CString &text, UINT flags) const
-{
-    const Item *entry = find(item, flags);
-    text = entry ? entry->text : std::string();
-    return text.GetLength();
-}
-
-UINT CMenu::GetMenuState(UINT item, UINT flags) const
-{
-    const Item *entry = find(item, flags);
-    return entry ? entry->flags : static_cast<UINT>(-1);
-}
-
 UINT CMenu::Track(QWidget *owner, const QPoint &globalPos) const
 {
     QMenu menu(owner);

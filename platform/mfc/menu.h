@@ -2,10 +2,10 @@
 // framework shows itself (the title bar's own menu cannot be extended).
 #pragma once
 
-#include "mfc/cstring.h"
 #include "win32/winuser.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QPoint;
@@ -21,11 +21,6 @@ public:
 
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr);
     UINT EnableMenuItem(UINT id, UINT enable);
-    int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
-    // 0 for a separator, -1 for a position that does not exist.
-    UINT GetMenuItemID(int position) const;
-    int GetMenuString(UINT item, CString &text, UINT flags) const;
-    UINT GetMenuState(UINT item, UINT flags) const;
 
     // Shows the menu at `globalPos` (a nested loop) and returns the chosen
     // command, or 0 when the menu was dismissed.

@@ -52,8 +52,7 @@ std::string WidgetText(const QWidget *widget)
     } else if (widget->isWindow()) {
         value = widget->windowTitle();
     }
-    const QByteArray utf8 = value.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return value.toStdString();
 }
 
 } // namespace mfc

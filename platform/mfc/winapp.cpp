@@ -68,7 +68,6 @@ HINSTANCE AfxGetInstanceHandle()
     return app ? app->m_hInstance : nullptr;
 }
 
-HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
 void AfxEnableControlContainer()
 {

@@ -46,7 +46,6 @@ CWinApp *AfxGetApp();
 CWnd *AfxGetMainWnd();
 LPCSTR AfxGetAppName();
 HINSTANCE AfxGetInstanceHandle();
-HINSTANCE AfxGetResourceHandle();
 void AfxEnableControlContainer();
 
 // The application message box: caption the application name, owned by the

@@ -232,13 +232,6 @@ void CWnd::GetWindowText(CString &text) const
     text = widget ? mfc::WidgetText(widget) : std::string();
 }
 
-int CWnd::GetWindowTextLength() const
-{
-    CString text;
-    GetWindowText(text);
-    return text.GetLength();
-}
-
 BOOL CWnd::EnableWindow(BOOL enable)
 {
     QWidget *widget = Widget();
@@ -253,12 +246,6 @@ BOOL CWnd::IsWindowEnabled() const
 {
     QWidget *widget = Widget();
     return widget && widget->isEnabled();
-}
-
-BOOL CWnd::IsWindowVisible() const
-{
-    QWidget *widget = Widget();
-    return widget && widget->isVisible();
 }
 
 BOOL CWnd::ShowWindow(int command)
@@ -284,14 +271,6 @@ BOOL CWnd::ShowWindow(int command)
         break;
     }
     return wasVisible;
-}
-
-CWnd *CWnd::SetFocus()
-{
-    CWnd *previous = GetFocus();
-    if (QWidget *widget = Widget())
-        widget->setFocus(Qt::OtherFocusReason);
-    return previous;
 }
 
 CWnd *CWnd::GetFocus()
@@ -390,14 +369,6 @@ void CWnd::ScreenToClient(LPRECT rect) const
     ScreenToClient(&topLeft);
     ScreenToClient(&bottomRight);
     *rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-}
-
-void CWnd::ClientToScreen(POINT *point) const
-{
-    if (QWidget *widget = Widget()) {
-        const QPoint global = widget->mapToGlobal(QPoint(point->x, point->y) + widget->contentsRect().topLeft());
-        *point = POINT{global.x(), global.y()};
-    }
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void (*)(HWND, UINT, UINT_PTR, DWORD))

@@ -47,13 +47,10 @@ public:
     void SetWindowText(LPCSTR text);
     int GetWindowText(LPSTR buffer, int maxCount) const;
     void GetWindowText(CString &text) const;
-    int GetWindowTextLength() const;
 
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
-    BOOL IsWindowVisible() const;
     BOOL ShowWindow(int command);
-    CWnd *SetFocus();
     static CWnd *GetFocus();
 
     DWORD GetStyle() const;
@@ -67,7 +64,6 @@ public:
     void GetWindowRect(LPRECT rect) const;
     void ScreenToClient(LPRECT rect) const;
     void ScreenToClient(POINT *point) const;
-    void ClientToScreen(POINT *point) const;
 
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, void (*timerProc)(HWND, UINT, UINT_PTR, DWORD) = nullptr);
     BOOL KillTimer(UINT_PTR id);

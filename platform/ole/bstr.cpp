@@ -50,16 +50,6 @@ BSTR SysAllocStringLen(LPCOLESTR text, UINT length)
     return chars;
 }
 
-BSTR SysAllocString(LPCOLESTR text)
-{
-    if (!text)
-        return nullptr;
-    UINT length = 0;
-    while (text[length])
-        ++length;
-    return SysAllocStringLen(text, length);
-}
-
 void SysFreeString(BSTR text)
 {
     if (text)

@@ -11,7 +11,6 @@ typedef char16_t OLECHAR;
 typedef OLECHAR *BSTR;
 typedef const OLECHAR *LPCOLESTR;
 
-BSTR SysAllocString(LPCOLESTR text);
 BSTR SysAllocStringLen(LPCOLESTR text, UINT length);
 void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);

@@ -161,13 +161,6 @@ void COleDispatchDriver::AttachDispatch(LPDISPATCH dispatch, BOOL autoRelease)
     m_bAutoRelease = autoRelease;
 }
 
-LPDISPATCH COleDispatchDriver::DetachDispatch()
-{
-    LPDISPATCH dispatch = m_lpDispatch;
-    m_lpDispatch = nullptr;
-    return dispatch;
-}
-
 void COleDispatchDriver::ReleaseDispatch()
 {
     LPDISPATCH dispatch = m_lpDispatch;

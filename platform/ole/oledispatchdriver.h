@@ -36,7 +36,6 @@ public:
     // registered or it cannot be started; pError then receives the code.
     BOOL CreateDispatch(LPCSTR progId, COleException *pError = nullptr);
     void AttachDispatch(LPDISPATCH dispatch, BOOL autoRelease = TRUE);
-    LPDISPATCH DetachDispatch();
     void ReleaseDispatch();
 
     // Calls a member. pbParamInfo lists the types of the variable arguments

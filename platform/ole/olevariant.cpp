@@ -81,11 +81,6 @@ COleVariant &COleVariant::operator=(COleVariant &&src) noexcept
     return *this;
 }
 
-void COleVariant::Clear()
-{
-    VariantClear(this);
-}
-
 COleVariant::operator LPVARIANT()
 {
     return this;

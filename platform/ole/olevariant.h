@@ -23,7 +23,6 @@ public:
     COleVariant &operator=(const COleVariant &src);
     COleVariant &operator=(COleVariant &&src) noexcept;
 
-    void Clear();
     operator LPVARIANT();
     operator LPCVARIANT() const;
 

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -129,13 +130,19 @@ struct EventWait {
     std::shared_ptr<WaitSource> source;
 };
 
-class CommDevice final : public win32::KernelObject, public std::enable_shared_from_this<CommDevice> {
+class CommDevice final : public win32::KernelObject {
 public:
-    CommDevice(int fd, bool overlapped) : fd(fd), overlapped(overlapped) {}
+    CommDevice(int fd, bool overlapped)
+        : fd(fd), overlapped(overlapped), readWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+          writeWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+    }
     ~CommDevice() override
     {
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+        ::close(readWake);
+        ::close(writeWake);
     }
 
     void OnClose() override
@@ -213,7 +220,14 @@ public:
         transfer->overlapped->Internal = ERROR_OPERATION_ABORTED;
         transfer->overlapped->InternalHigh = transfer->done;
         transfer.reset();
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(wakeFdOf(transfer), &one, sizeof one);
     }
+
+    // A thread waiting in finishTransfer for this slot polls it too, so that
+    // a purge or close ends the wait at once instead of at the time-out. One
+    // per slot: a waiter drains only its own wake-ups.
+    int wakeFdOf(const std::optional<Transfer> &slot) const { return &slot == &write ? writeWake : readWake; }
 
     // One step of a read: takes what is there. True when the read is over.
     bool progressRead(Transfer &t)
@@ -303,9 +317,9 @@ public:
         for (;;) {
             if (!slot)
                 return; // aborted meanwhile
-            if (writing ? progressWrite(*slot) : progressRead(*slot))
+            if (progress(*slot, writing))
                 return;
-            pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+            pollfd fds[] = {{wakeFdOf(slot), POLLIN, 0}, {fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0}};
             int timeout = waitMilliseconds(*slot);
             // A write that is only draining has no descriptor event to wait
             // for: look again shortly (a byte takes about 1 ms at 9600 baud).
@@ -313,13 +327,23 @@ public:
             if (draining && (timeout < 0 || timeout > kDrainStep))
                 timeout = kDrainStep;
             lock.unlock();
-            ::poll(&p, draining ? 0 : 1, timeout);
+            ::poll(fds, draining ? 1 : 2, timeout);
             lock.lock();
+            uint64_t wakes;
+            [[maybe_unused]] ssize_t drained = ::read(wakeFdOf(slot), &wakes, sizeof wakes);
         }
     }
 
-    static BOOL report(const Transfer &t, LPDWORD count)
+    bool progress(Transfer &t, bool writing) { return writing ? progressWrite(t) : progressRead(t); }
+
+    // Hands the result of a transfer that has ended to its caller and frees
+    // the slot. An empty slot was aborted by a purge or a close meanwhile.
+    static BOOL takeResult(std::optional<Transfer> &slot, LPDWORD count)
     {
+        if (!slot)
+            return fail(ERROR_OPERATION_ABORTED);
+        const Transfer t = *slot;
+        slot.reset();
         t.overlapped->Internal = t.status;
         t.overlapped->InternalHigh = t.done;
         if (count)
@@ -360,22 +384,20 @@ public:
         slot = makeTransfer(ov ? ov : &local, data, length, writing);
         if (!overlapped) {
             finishTransfer(lock, slot, writing);
-        } else if (!(writing ? progressWrite(*slot) : progressRead(*slot))) {
+        } else if (!progress(*slot, writing)) {
             ov->Internal = STATUS_PENDING;
             ov->InternalHigh = 0;
             if (count)
                 *count = 0;
             return fail(ERROR_IO_PENDING);
         }
-        if (!slot)
-            return fail(ERROR_OPERATION_ABORTED);
-        const Transfer done = *slot;
-        slot.reset();
-        return report(done, count);
+        return takeResult(slot, count);
     }
 
     const int fd;
     const bool overlapped;
+    const int readWake;
+    const int writeWake;
     std::mutex mutex;
     bool lost = false;
     DWORD mask = 0;
@@ -534,13 +556,9 @@ BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTran
     auto finishFrom = [&](std::optional<Transfer> &slot, bool writing) -> BOOL {
         if (wait)
             dev->finishTransfer(lock, slot, writing);
-        else if (!(writing ? dev->progressWrite(*slot) : dev->progressRead(*slot)))
+        else if (!dev->progress(*slot, writing))
             return fail(ERROR_IO_INCOMPLETE);
-        if (!slot)
-            return FALSE; // aborted: the record holds the status
-        const Transfer done = *slot;
-        slot.reset();
-        return CommDevice::report(done, bytesTransferred);
+        return CommDevice::takeResult(slot, bytesTransferred);
     };
     if (overlapped->Internal == STATUS_PENDING) {
         if (dev->read && dev->read->overlapped == overlapped)
@@ -830,15 +848,12 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT status)
     if (::ioctl(dev->fd, FIONREAD, &inQueue) != 0) {
         return dev->failFromErrno();
     }
-    int outQueue = 0;
-    if (::ioctl(dev->fd, TIOCOUTQ, &outQueue) != 0)
-        outQueue = 0;
     if (errors)
         *errors = 0;
     if (status) {
         *status = COMSTAT{};
         status->cbInQue = static_cast<DWORD>(inQueue);
-        status->cbOutQue = static_cast<DWORD>(outQueue);
+        status->cbOutQue = static_cast<DWORD>(dev->outputQueued());
     }
     return TRUE;
 }

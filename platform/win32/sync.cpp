@@ -34,8 +34,13 @@ void EventObject::Set()
 void EventObject::Reset()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_signalled)
-        return;
+    if (m_signalled)
+        clearSignalled();
+}
+
+// The descriptor must stop being readable together with the flag.
+void EventObject::clearSignalled()
+{
     m_signalled = false;
     uint64_t value;
     [[maybe_unused]] ssize_t read = ::read(m_fd, &value, sizeof value);
@@ -47,27 +52,16 @@ std::shared_ptr<EventSource> EventObject::source()
     return m_source;
 }
 
-bool EventObject::IsSignalled()
+bool EventObject::TryAcquire()
 {
     // The source signals this event itself; it must run without our lock.
     if (auto pending = source())
         pending->Poll();
     std::lock_guard lock(m_mutex);
-    return m_signalled;
-}
-
-bool EventObject::TryAcquire()
-{
-    if (auto pending = source())
-        pending->Poll();
-    std::lock_guard lock(m_mutex);
     if (!m_signalled)
         return false;
-    if (!m_manualReset) {
-        m_signalled = false;
-        uint64_t value;
-        [[maybe_unused]] ssize_t read = ::read(m_fd, &value, sizeof value);
-    }
+    if (!m_manualReset)
+        clearSignalled();
     return true;
 }
 

@@ -56,7 +56,6 @@ public:
 
     void Set();
     void Reset();
-    bool IsSignalled();
     void SetSource(std::shared_ptr<EventSource> source);
     void ClearSource(const EventSource *source);
 
@@ -65,6 +64,7 @@ public:
 
 private:
     std::shared_ptr<EventSource> source();
+    void clearSignalled(); // with m_mutex held, while signalled
 
     const int m_fd;
     const bool m_manualReset;

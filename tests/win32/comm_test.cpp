@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 
 using testsupport::Bytes;
@@ -283,6 +284,33 @@ TEST_F(CommTest, APendingReadCompletesInGetOverlappedResult)
     ASSERT_TRUE(GetOverlappedResult(port, &overlapped, &count, TRUE));
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(bytes[2], 3);
+    CloseHandle(port);
+}
+
+// Whether the purge lands before or during the wait, the wait ends at once
+// (not at the read's time-out) and the caller learns why the read ended.
+TEST_F(CommTest, AReadAbortedWhileWaitedForEndsAtOnceWithTheAbortCode)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS timeouts{0, 0, 20000, 0, 0};
+    ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+    OVERLAPPED overlapped{};
+    BYTE byte = 0;
+    DWORD count = 99;
+    EXPECT_FALSE(ReadFile(port, &byte, 1, &count, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    auto waiter = std::async(std::launch::async, [&] {
+        const BOOL done = GetOverlappedResult(port, &overlapped, &count, TRUE);
+        return std::pair{done, GetLastError()};
+    });
+    // Not needed for the outcome: only gives the waiter a moment to block.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(PurgeComm(port, PURGE_RXABORT));
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const auto [done, error] = waiter.get();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
     CloseHandle(port);
 }
 
