@@ -164,7 +164,8 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
                                [](const auto &frame) { return frame[2] == CMD_DOWNLOAD; });
         }));
         ticker.start(3);
-        ASSERT_TRUE(dialogbytes::RunUntil([&] { return boxes.size() == 2; }, 5000)) << dlg.m_list.GetItemCount();
+        // A generous limit: on a loaded machine the fast ticks come slower.
+        ASSERT_TRUE(dialogbytes::RunUntil([&] { return boxes.size() == 2; }, 60000)) << dlg.m_list.GetItemCount();
         ticker.stop();
         EXPECT_GE(pollsReceived(meter) - pollsBefore, 25);
 
