@@ -57,6 +57,10 @@ protected:
 
     // --- reply receiver (meterdlg_receiver.cpp) ---
     afx_msg LRESULT OnSerialByte(WPARAM wParam, LPARAM lParam);
+    // Acts on the complete frame in m_rxBuf.
+    void DispatchFrame();
+    // Forgets a frame cut short, so that the next bytes start afresh.
+    void DiscardPartialFrame();
     // What the editions decide for themselves about a complete frame in
     // m_rxBuf: whether a connect acknowledgement counts, what follows it once
     // its box has closed and the link icon shows the link, what a

@@ -75,6 +75,9 @@ void CMeterDlg::OnOpenClosePort()
         const int n = c4 > '/' ? (c3 - '0') * 10 + (c4 - '0') : c3 - '0';
 
         if (m_port.OpenPort(this, static_cast<UINT>(n), 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512)) {
+            // A frame that the last close cut short does not go on with the
+            // bytes of this session.
+            DiscardPartialFrame();
             m_port.StartWorker();
             if (const char *caption = ForLanguage(m_edition.portButtonClose, m_language))
                 GetDlgItem(IDC_BTN_PORT)->SetWindowText(caption);

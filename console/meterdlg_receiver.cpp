@@ -7,9 +7,14 @@
 
 LRESULT CMeterDlg::OnSerialByte(WPARAM wParam, LPARAM)
 {
-    if (!CollectFrameByte(static_cast<BYTE>(wParam), m_inFrame, m_rxCount, m_rxBuf))
-        return 0;
+    CollectFrameByte(static_cast<BYTE>(wParam), m_inFrame, m_rxCount, m_rxBuf, [this](int) { DispatchFrame(); });
+    return 0;
+}
 
+void CMeterDlg::DiscardPartialFrame() { ::DiscardPartialFrame(m_inFrame, m_rxCount); }
+
+void CMeterDlg::DispatchFrame()
+{
     if (m_rxBuf[1] == REPLY_TAG) {
         // What the dialog does with each reply, in the order the codes are
         // tested. A reply with a box acts only once the user has closed it:
@@ -47,7 +52,7 @@ LRESULT CMeterDlg::OnSerialByte(WPARAM wParam, LPARAM)
             if (reply.code != code)
                 continue;
             if (reply.accepts && !(this->*reply.accepts)())
-                return 0;
+                return;
             if (reply.box) {
                 // An edition without a box for the code, or a language code
                 // that names no language, shows nothing; the effect still follows.
@@ -59,9 +64,9 @@ LRESULT CMeterDlg::OnSerialByte(WPARAM wParam, LPARAM)
             }
             if (reply.effect)
                 reply.effect(*this);
-            return 0;
+            return;
         }
-        return 0;
+        return;
     }
 
     // Anything else is a stored record.
@@ -69,24 +74,30 @@ LRESULT CMeterDlg::OnSerialByte(WPARAM wParam, LPARAM)
     // Records are numbered from 1; a 0 can only come from a garbled frame,
     // and has no row of its own.
     if (record.number == 0)
-        return 0;
+        return;
     m_recordCount = record.number;
     m_reference = record.reference;
     const std::string wavelength = RecordWavelengthText(record.waveIndex);
     const std::string dateTime = FormatRecordDateTime(record);
 
-    // A list holding fewer rows than the number asks for appends the item:
-    // the cells go to the row the insertion made, so none of them is lost.
-    const int row = m_list.InsertItem(record.number - 1, FormatRecordNumber(record.number).c_str(), 0);
+    // A record already shown in the row where it belongs (the meter sent it
+    // again, say for a second download request while the first was still
+    // coming in) takes that row over instead of adding a second one. A list
+    // holding fewer rows than the number asks for appends the item: the
+    // cells go to the row the insertion made, so none of them is lost.
+    const std::string number = FormatRecordNumber(record.number);
+    const int belongs = record.number - 1;
+    int row = belongs;
+    if (belongs >= m_list.GetItemCount() || number != static_cast<const char *>(m_list.GetItemText(belongs, 0)))
+        row = m_list.InsertItem(belongs, number.c_str(), 0);
     if (row < 0)
-        return 0;
+        return;
+    const bool hasReference = record.referenceFlag != 0;
     m_list.SetItemText(row, 2, wavelength.c_str());
     m_list.SetItemText(row, 1, dateTime.c_str());
     m_list.SetItemText(row, 6, "");
     m_list.SetItemText(row, 4, FormatPowerCell(record.power).c_str());
-    if (record.referenceFlag != 0) {
-        m_list.SetItemText(row, 5, FormatRelativeCell(record.power, record.reference).c_str());
-        m_list.SetItemText(row, 3, FormatPowerCell(record.reference).c_str());
-    }
-    return 0;
+    // Empty for a record without a reference, also where the row held one.
+    m_list.SetItemText(row, 5, hasReference ? FormatRelativeCell(record.power, record.reference).c_str() : "");
+    m_list.SetItemText(row, 3, hasReference ? FormatPowerCell(record.reference).c_str() : "");
 }

@@ -6,6 +6,10 @@
 #include "ole/afxdisp.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
 
 void ShowReportMessage(const LanguageText &text, int language)
@@ -45,6 +49,16 @@ const struct {
 // The list's sub-item shown in each sheet column from B to G: the sheet
 // puts the wavelength and the readings before the date.
 const int kSubItemOfSheetColumn[] = {2, 4, 5, 3, 1, 6};
+
+// The number cell of a data row: the number that the row's first cell
+// shows. The user may have edited it; text that does not begin with a number
+// counts as 0, as typed numbers do elsewhere, and a number beyond the cell's
+// 32 bits is held at its limit.
+long ReportedNumber(const char *text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    return static_cast<long>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
 
 } // namespace
 
@@ -127,11 +141,13 @@ void CMeterDlg::OnSaveOrPrint()
             range.put_Item(COleVariant(6L), COleVariant(column), COleVariant(text));
     }
 
-    // The count, not the list, decides the rows: with gaps in the record
-    // numbers the list holds fewer, and the missing ones come out empty.
-    for (int i = 0; i < m_recordCount; ++i) {
+    // The list decides the rows, each numbered as the list shows it: with
+    // gaps in the record numbers the list holds fewer rows than the last
+    // number, and each record keeps its own number beside its readings.
+    for (int i = 0; i < m_list.GetItemCount(); ++i) {
         const long row = i + 7;
-        range.put_Item(COleVariant(row), COleVariant(1L), COleVariant(static_cast<long>(i + 1)));
+        const CString number = m_list.GetItemText(i, 0);
+        range.put_Item(COleVariant(row), COleVariant(1L), COleVariant(ReportedNumber(number)));
         for (long column = 2; column <= 7; ++column) {
             const CString text = m_list.GetItemText(i, kSubItemOfSheetColumn[column - 2]);
             range.put_Item(COleVariant(row), COleVariant(column), COleVariant(static_cast<const char *>(text)));

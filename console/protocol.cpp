@@ -1,5 +1,6 @@
 #include "console/protocol.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -85,24 +86,49 @@ float BytesToFloat(const BYTE *bytes)
     return value;
 }
 
-bool CollectFrameByte(BYTE byte, BYTE &inFrame, int &rxCount, int (&rxBuf)[RX_BUFFER_SIZE])
+void CollectFrameByte(BYTE byte, BYTE &inFrame, int &rxCount, int (&rxBuf)[RX_BUFFER_SIZE],
+                      const FrameHandler &onFrame)
 {
     if (byte == FRAME_START)
         inFrame = 1;
     if (inFrame != 1)
-        return false;
+        return;
     rxBuf[rxCount] = byte;
     ++rxCount;
-    if (rxCount > MIN_FRAME_END_OFFSET && byte == FRAME_END) {
-        inFrame = 0;
-        rxCount = 0;
-        return true;
+
+    const int length = rxCount;
+    bool complete = false;
+    bool garbled = false;
+    if (length > 1 && rxBuf[1] == REPLY_TAG) {
+        complete = length > MIN_FRAME_END_OFFSET && byte == FRAME_END;
+        garbled = !complete && length == RX_BUFFER_SIZE;
+    } else if (length == STORED_RECORD_LENGTH) {
+        complete = byte == FRAME_END;
+        garbled = !complete;
     }
-    if (rxCount == RX_BUFFER_SIZE) {
-        inFrame = 0;
-        rxCount = 0;
+
+    if (complete) {
+        DiscardPartialFrame(inFrame, rxCount);
+        onFrame(length);
+        return;
     }
-    return false;
+    if (garbled) {
+        // The frame's start byte was no frame's start, or a byte went
+        // missing: one of its later bytes may be the true start. Collecting
+        // again overwrites rxBuf, so its bytes are taken out first; those
+        // before the next FRAME_START fall outside a frame and are dropped.
+        int rest[RX_BUFFER_SIZE];
+        std::copy(rxBuf + 1, rxBuf + length, rest);
+        DiscardPartialFrame(inFrame, rxCount);
+        for (int k = 0; k < length - 1; ++k)
+            CollectFrameByte(static_cast<BYTE>(rest[k]), inFrame, rxCount, rxBuf, onFrame);
+    }
+}
+
+void DiscardPartialFrame(BYTE &inFrame, int &rxCount)
+{
+    inFrame = 0;
+    rxCount = 0;
 }
 
 StoredRecord DecodeStoredRecord(const int (&rxBuf)[RX_BUFFER_SIZE])

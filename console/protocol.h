@@ -7,6 +7,7 @@
 
 #include "win32/types.h"
 
+#include <functional>
 #include <string>
 
 // Request frame, host to meter: always 10 bytes,
@@ -47,17 +48,30 @@ float BytesToFloat(const BYTE *bytes);
 // --- reply receiver --------------------------------------------------------
 
 constexpr int RX_BUFFER_SIZE = 40;
-// A frame ends at the first FRAME_END stored at this offset or later; a
-// FRAME_END among the first 13 bytes is data.
+// A reply (REPLY_TAG at offset 1) ends at the first FRAME_END stored at this
+// offset or later; a FRAME_END among its first 13 bytes is data.
 constexpr int MIN_FRAME_END_OFFSET = 13;
+// Any other frame is a stored record, which always has this length: its
+// reference flag and reference power may hold FRAME_END, so only the byte
+// at its last offset can end it.
+constexpr int STORED_RECORD_LENGTH = 19;
+
+// Called for each frame the assembly completes, which then stands in rxBuf
+// from offset 0, `length` bytes long; inFrame and rxCount are back at 0.
+using FrameHandler = std::function<void(int length)>;
 
 // Adds one received byte to the frame being collected. A FRAME_START opens a
 // frame (inside a frame it is data); bytes outside a frame are dropped.
-// Returns true when the byte completed a frame, which then stands in rxBuf
-// from offset 0; inFrame and rxCount are then back at 0. A frame that fills
-// the buffer without an end byte is dropped, and collection waits for the
-// next FRAME_START: nothing is ever stored outside rxBuf.
-bool CollectFrameByte(BYTE byte, BYTE &inFrame, int &rxCount, int (&rxBuf)[RX_BUFFER_SIZE]);
+// A stored record whose last byte is not FRAME_END, and a reply that fills
+// rxBuf without one, are garbled: the frame is dropped and collection starts
+// again at the first FRAME_START among its bytes after its own, so that a
+// good frame that began inside the garbled one is still kept. Nothing is
+// ever stored outside rxBuf.
+void CollectFrameByte(BYTE byte, BYTE &inFrame, int &rxCount, int (&rxBuf)[RX_BUFFER_SIZE],
+                      const FrameHandler &onFrame);
+// Forgets a frame being collected, so that the next bytes are not taken as
+// its continuation.
+void DiscardPartialFrame(BYTE &inFrame, int &rxCount);
 
 // One stored measurement as the meter sends it (19 bytes).
 struct StoredRecord {

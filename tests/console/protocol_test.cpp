@@ -87,11 +87,9 @@ struct Receiver {
     std::vector<std::vector<int>> Feed(const std::vector<BYTE> &bytes)
     {
         std::vector<std::vector<int>> frames;
-        for (BYTE b : bytes) {
-            const int before = rxCount;
-            if (CollectFrameByte(b, inFrame, rxCount, rxBuf))
-                frames.emplace_back(rxBuf, rxBuf + before + 1);
-        }
+        for (BYTE b : bytes)
+            CollectFrameByte(b, inFrame, rxCount, rxBuf,
+                             [&](int length) { frames.emplace_back(rxBuf, rxBuf + length); });
         return frames;
     }
 };
@@ -104,11 +102,35 @@ std::vector<BYTE> Ack(BYTE code, std::vector<BYTE> data = std::vector<BYTE>(10, 
     return frame;
 }
 
-TEST(CollectFrameByte, EndsAFrameAtTheFirstEndByteFromOffset13)
+std::vector<BYTE> Record(int number, BYTE wave, float power, std::array<BYTE, 5> when, BYTE flag, float reference)
+{
+    std::vector<BYTE> frame = {0xAA, static_cast<BYTE>(number >> 8), static_cast<BYTE>(number), wave};
+    BYTE bytes[4];
+    FloatToBytes(power, bytes);
+    frame.insert(frame.end(), bytes, bytes + 4);
+    frame.insert(frame.end(), when.begin(), when.end());
+    frame.push_back(flag);
+    FloatToBytes(reference, bytes);
+    frame.insert(frame.end(), bytes, bytes + 4);
+    frame.push_back(0xBB);
+    return frame;
+}
+
+std::vector<BYTE> Join(std::initializer_list<std::vector<BYTE>> parts)
+{
+    std::vector<BYTE> all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<int> Ints(const std::vector<BYTE> &bytes) { return std::vector<int>(bytes.begin(), bytes.end()); }
+
+TEST(CollectFrameByte, EndsAReplyAtTheFirstEndByteFromOffset13)
 {
     Receiver rx;
-    // 0xBB at offsets 1 to 12 and 0xAA inside the frame are data.
-    std::vector<BYTE> frame = {0xAA, 0xBB, 0xAA, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB};
+    // 0xBB at offsets 2 to 12 and 0xAA inside the frame are data.
+    std::vector<BYTE> frame = {0xAA, 0xEE, 0xAA, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB, 0xBB};
     auto frames = rx.Feed(frame);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), 14u);
@@ -125,48 +147,90 @@ TEST(CollectFrameByte, DropsBytesOutsideAFrame)
     stream.push_back(0x55);
     auto frames = rx.Feed(stream);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], std::vector<int>(ack.begin(), ack.end()));
+    EXPECT_EQ(frames[0], Ints(ack));
     EXPECT_EQ(rx.rxCount, 0);
 }
 
-TEST(CollectFrameByte, AFrameThatFillsTheBufferWithoutAnEndIsDropped)
+TEST(CollectFrameByte, AReplyThatFillsTheBufferWithoutAnEndIsDropped)
 {
     Receiver rx;
     std::vector<BYTE> runaway(RX_BUFFER_SIZE, 0x11);
     runaway[0] = 0xAA;
+    runaway[1] = 0xEE;
     EXPECT_TRUE(rx.Feed(runaway).empty());
     EXPECT_EQ(rx.inFrame, 0);
     EXPECT_EQ(rx.rxCount, 0);
     // The bytes after it are outside a frame until the next start byte.
     auto ack = Ack(CMD_DOWNLOAD);
-    std::vector<BYTE> next = {0xBB, 0x01};
-    next.insert(next.end(), ack.begin(), ack.end());
-    auto frames = rx.Feed(next);
+    auto frames = rx.Feed(Join({{0xBB, 0x01}, ack}));
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], std::vector<int>(ack.begin(), ack.end()));
+    EXPECT_EQ(frames[0], Ints(ack));
+
+    // An end byte as the fortieth byte still completes it.
+    std::vector<BYTE> longest = runaway;
+    longest.back() = 0xBB;
+    EXPECT_EQ(rx.Feed(longest), std::vector<std::vector<int>>{Ints(longest)});
 }
 
-TEST(CollectFrameByte, AnEndByteAsTheFortiethByteStillCompletesTheFrame)
+struct FramingCase {
+    const char *name;
+    std::vector<BYTE> stream;
+    std::vector<std::vector<BYTE>> frames;
+};
+
+// The start of a reply that never ends: 0xAA 0xEE and filler, `length` bytes.
+std::vector<BYTE> RunawayReply(size_t length)
+{
+    std::vector<BYTE> junk(length, 0x11);
+    junk[0] = 0xAA;
+    junk[1] = 0xEE;
+    return junk;
+}
+
+TEST(CollectFrameByte, AStoredRecordEndsAtItsNineteenthByteAndGarbledFramesGiveWayToTheNext)
+{
+    const auto record = Record(7, 3, -10.0f, {24, 5, 17, 0, 1}, 1, -2.0f);
+    // Flag and reference power all 0xBB: data, the record ends at offset 18.
+    auto endBytes = record;
+    std::fill(endBytes.begin() + 13, endBytes.begin() + 18, BYTE{0xBB});
+    // Offset 18 is not 0xBB: no record. An acknowledgement began at its
+    // offset 4 and ends at its offset 17.
+    std::vector<BYTE> hidesAck = Join({{0xAA, 0x00, 0x01, 0x02}, Ack(CMD_SET_TIME), {0x00}});
+    auto garbled = record;
+    garbled[18] = 0x00;
+    const std::vector<FramingCase> cases = {
+        {"0xBB in flag and reference", endBytes, {endBytes}},
+        {"garbled record, then a record", Join({garbled, record}), {record}},
+        {"a frame inside a garbled record", Join({hidesAck, record}), {Ack(CMD_SET_TIME), record}},
+        {"stray start byte", Join({{0xAA}, record}), {record}},
+        {"runaway reply of 37 bytes", Join({RunawayReply(37), record}), {record}},
+        {"runaway reply of 39 bytes", Join({RunawayReply(39), record}), {record}},
+        // A record cut short is continued by the next one; the
+        // resynchronisation finds the second record's start byte.
+        {"a record cut short", Join({std::vector<BYTE>(record.begin(), record.begin() + 10), record}), {record}},
+    };
+    for (const FramingCase &c : cases) {
+        Receiver rx;
+        std::vector<std::vector<int>> expected;
+        for (const auto &frame : c.frames)
+            expected.push_back(Ints(frame));
+        EXPECT_EQ(rx.Feed(c.stream), expected) << c.name;
+        EXPECT_EQ(rx.rxCount, 0) << c.name;
+    }
+}
+
+TEST(DiscardPartialFrame, TheNextBytesStartAfresh)
 {
     Receiver rx;
-    std::vector<BYTE> longest(RX_BUFFER_SIZE, 0x11);
-    longest[0] = 0xAA;
-    longest.back() = 0xBB;
-    EXPECT_EQ(rx.Feed(longest).size(), 1u);
-}
-
-std::vector<BYTE> Record(int number, BYTE wave, float power, std::array<BYTE, 5> when, BYTE flag, float reference)
-{
-    std::vector<BYTE> frame = {0xAA, static_cast<BYTE>(number >> 8), static_cast<BYTE>(number), wave};
-    BYTE bytes[4];
-    FloatToBytes(power, bytes);
-    frame.insert(frame.end(), bytes, bytes + 4);
-    frame.insert(frame.end(), when.begin(), when.end());
-    frame.push_back(flag);
-    FloatToBytes(reference, bytes);
-    frame.insert(frame.end(), bytes, bytes + 4);
-    frame.push_back(0xBB);
-    return frame;
+    // Ten bytes of an acknowledgement, cut short: continued, it would
+    // swallow the record that follows up to its end byte.
+    const auto ack = Ack(CMD_DOWNLOAD);
+    EXPECT_TRUE(rx.Feed(std::vector<BYTE>(ack.begin(), ack.begin() + 10)).empty());
+    DiscardPartialFrame(rx.inFrame, rx.rxCount);
+    EXPECT_EQ(rx.inFrame, 0);
+    EXPECT_EQ(rx.rxCount, 0);
+    const auto record = Record(1, 0, -1.0f, {24, 1, 2, 3, 4}, 0, 0.0f);
+    EXPECT_EQ(rx.Feed(record), std::vector<std::vector<int>>{Ints(record)});
 }
 
 TEST(DecodeStoredRecord, ReadsEveryField)
@@ -186,23 +250,6 @@ TEST(DecodeStoredRecord, ReadsEveryField)
     EXPECT_EQ(r.referenceFlag, 1);
     EXPECT_EQ(r.reference, -3.5f);
     EXPECT_EQ(FormatRecordDateTime(r), "2018-09-20  14:05  ");
-}
-
-TEST(DecodeStoredRecord, AnEndByteInTheReferenceEndsTheRecordWithStaleBytes)
-{
-    Receiver rx;
-    // A first record leaves its reference bytes in the buffer.
-    rx.Feed(Record(1, 0, -1.0f, {20, 1, 2, 3, 4}, 1, -2.0f));
-    // The second record's flag is 0xBB: the frame ends there.
-    auto second = Record(2, 0, -1.0f, {20, 1, 2, 3, 4}, 0xBB, 7.0f);
-    auto frames = rx.Feed(second);
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].size(), 14u);
-    const StoredRecord r = DecodeStoredRecord(rx.rxBuf);
-    EXPECT_EQ(r.number, 2);
-    EXPECT_EQ(r.reference, -2.0f); // from the first record
-    // The reference bytes that followed were outside a frame and dropped.
-    EXPECT_EQ(rx.inFrame, 0);
 }
 
 TEST(FormatRecordDateTime, PadsToTwoDigitsAndKeepsLongNumbers)

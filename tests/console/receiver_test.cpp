@@ -7,10 +7,12 @@
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
+#include "portsteps.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -161,10 +163,11 @@ TEST_F(ReceiverTest, FramesRunFromAStartByteToTheFirstEndByteFromTheFourteenthBy
         EXPECT_EQ(win32::ShownMessageBoxes()[0].text, "CONNECT SUCESS!");
         EXPECT_EQ(dlg.m_connected, 1);
 
-        // A frame that reaches the buffer's 40 bytes without an end byte is
+        // A reply that reaches the buffer's 40 bytes without an end byte is
         // dropped; the next frame is read as it stands.
         Bytes runaway(40, 0x00);
         runaway[0] = FRAME_START;
+        runaway[1] = REPLY_TAG;
         Feed(dlg, runaway);
         Feed(dlg, EncodeStoredRecord(record(1)));
         ASSERT_EQ(dlg.m_list.GetItemCount(), 1);
@@ -172,35 +175,6 @@ TEST_F(ReceiverTest, FramesRunFromAStartByteToTheFirstEndByteFromTheFourteenthBy
         EXPECT_EQ(Row(dlg.m_list, 0)[1], "2024-01-01  00:00  ");
     });
 }
-
-TEST_F(ReceiverTest, ARecordWithAnEndByteInItsReferenceEndsThereAndKeepsTheEarlierFramesBytes)
-{
-    run([&](CDRQDlg &dlg) {
-        MeterRecord first = record(1);
-        first.referenceFlag = 1;
-        first.reference = 100.0f; // 00 00 C8 42
-        MeterRecord second = record(2);
-        second.referenceFlag = 1;
-        second.reference = -1.0f; // 00 00 80 BF
-        Bytes cut = EncodeStoredRecord(second);
-        cut[14] = FRAME_END;
-        Feed(dlg, Join({EncodeStoredRecord(first), cut, EncodeStoredRecord(record(3))}));
-
-        ASSERT_EQ(dlg.m_list.GetItemCount(), 3);
-        // The second record's reference: its own end byte, then the first's
-        // last three bytes (BB 00 C8 42).
-        EXPECT_EQ(Row(dlg.m_list, 1)[3], "100.00dBm");
-        EXPECT_EQ(Row(dlg.m_list, 1)[0], "2");
-        EXPECT_EQ(Row(dlg.m_list, 2)[0], "3");
-        EXPECT_EQ(dlg.m_recordCount, 3);
-    });
-}
-
-struct RecordCase {
-    const char *name;
-    MeterRecord record;
-    std::vector<std::string> row;
-};
 
 MeterRecord make(int number, BYTE waveIndex, float power, std::array<BYTE, 5> when, BYTE flag, float reference)
 {
@@ -217,6 +191,74 @@ MeterRecord make(int number, BYTE waveIndex, float power, std::array<BYTE, 5> wh
     r.reference = reference;
     return r;
 }
+
+using Cells = std::vector<std::string>;
+
+struct StreamCase {
+    const char *name;
+    Bytes stream;
+    std::vector<Cells> rows;
+};
+
+// The start of a reply that never ends: 0xAA 0xEE and filler, `length` bytes.
+Bytes runawayReply(size_t length)
+{
+    Bytes junk(length, 0x11);
+    junk[0] = FRAME_START;
+    junk[1] = REPLY_TAG;
+    return junk;
+}
+
+TEST_F(ReceiverTest, EveryRecordBetweenJunkAndGarbledFramesBecomesItsOwnRowOnce)
+{
+    // -23.40 dBm is 33 33 BB C1: its end byte is data.
+    MeterRecord refMinus2340 = make(1, 5, -30.0f, {24, 5, 17, 0, 1}, 1, -23.4f);
+    MeterRecord flagBB = make(2, 0, -12.5f, {24, 5, 17, 0, 2}, FRAME_END, -3.0f);
+    const Cells row1 = {"1", "2024-05-17  00:01  ", "1550", "-23.40dBm", "-30.00dBm", "-6.60dB", ""};
+    const Cells row2 = {"2", "2024-05-17  00:02  ", "801", "-3.00dBm", "-12.50dBm", "-9.50dB", ""};
+    const Cells plain1 = {"1", "2024-01-01  00:00  ", "801", "", "-10.00dBm", "", ""};
+    Bytes garbled = EncodeStoredRecord(flagBB);
+    garbled[18] = 0x00;
+    MeterRecord second2 = make(2, 19, -7.0f, {24, 5, 17, 0, 3}, 0, 0.0f);
+    const Cells row2Again = {"2", "2024-05-17  00:03  ", "1310.5", "", "-7.00dBm", "", ""};
+    const Bytes r1 = EncodeStoredRecord(refMinus2340);
+    const Bytes r2 = EncodeStoredRecord(flagBB);
+    const Bytes p1 = EncodeStoredRecord(record(1));
+
+    const std::vector<StreamCase> cases = {
+        {"reference -23.40 dBm, then a reference flag 0xBB", Join({r1, r2}), {row1, row2}},
+        {"37 bytes of junk", Join({runawayReply(37), p1}), {plain1}},
+        {"38 bytes of junk", Join({runawayReply(38), p1}), {plain1}},
+        {"39 bytes of junk", Join({runawayReply(39), p1}), {plain1}},
+        {"45 bytes of junk", Join({runawayReply(45), p1}), {plain1}},
+        {"offset 18 not 0xBB, then a good record", Join({r1, garbled, r2}), {row1, row2}},
+        {"a stray start byte before a download", Join({{FRAME_START}, r1, r2}), {row1, row2}},
+        // Record 2 again, as a second download request brings it: it takes
+        // its row over, reference cells included.
+        {"a record sent again", Join({r1, r2, EncodeStoredRecord(second2)}), {row1, row2Again}},
+        {"the rest of one download, then the next", Join({r2, r1, r2}), {row1, row2}},
+    };
+    run([&](CDRQDlg &dlg) {
+        for (const StreamCase &c : cases) {
+            dlg.m_list.DeleteAllItems();
+            dlg.m_recordCount = 0;
+            Feed(dlg, c.stream);
+            std::vector<Cells> rows;
+            for (int k = 0; k < dlg.m_list.GetItemCount(); ++k)
+                rows.push_back(Row(dlg.m_list, k));
+            EXPECT_EQ(rows, c.rows) << c.name;
+            EXPECT_EQ(dlg.m_recordCount, std::stoi(c.rows.back()[0])) << c.name;
+            EXPECT_EQ(dlg.m_inFrame, 0) << c.name;
+        }
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    });
+}
+
+struct RecordCase {
+    const char *name;
+    MeterRecord record;
+    std::vector<std::string> row;
+};
 
 TEST_F(ReceiverTest, StoredRecordsBecomeRowsOfSevenCells)
 {
@@ -286,6 +328,103 @@ TEST_F(ReceiverTest, ADeleteOneAcknowledgementEmptiesTheListAndDownloadsAgain)
         EXPECT_EQ(dlg.m_recordCount, 0);
         ASSERT_TRUE(meter.WaitForReceived(10));
         EXPECT_EQ(meter.Received(), testsupport::EncodeRequest(CMD_DOWNLOAD));
+    });
+}
+
+// The ten bytes of a record that a close cuts short, and three records to
+// download after the port is open again. The cut record's year byte is 0xAA
+// and the first downloaded record's reference is -23.40 dBm (33 33 BB C1):
+// continued, the cut frame would start again at that 0xAA, and the
+// reference's 0xBB would end a frame made of both records' bytes.
+Bytes cutRecord()
+{
+    const Bytes whole = EncodeStoredRecord(make(9, 0, -10.0f, {0xAA, 5, 17, 0, 9}, 0, 0.0f));
+    return Bytes(whole.begin(), whole.begin() + 10);
+}
+
+std::vector<MeterRecord> threeToDownload()
+{
+    return {make(1, 5, -30.0f, {24, 5, 17, 0, 1}, 1, -23.4f), make(2, 0, -12.5f, {24, 5, 17, 0, 2}, 0, 0.0f),
+            make(3, 19, -1.0f, {24, 5, 17, 0, 3}, 1, -3.0f)};
+}
+
+TEST_F(ReceiverTest, AFrameCutShortByClosingThePortDoesNotSpoilTheNextDownload)
+{
+    testsupport::DeviceMapFolder devices;
+    portsteps::HideMachinePorts(devices);
+    testsupport::FakeMeter meter;
+    testsupport::MeterModel model;
+    model.records = threeToDownload();
+    testsupport::AnswerWith(meter, model);
+    devices.Link(4, meter.DevicePath());
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        dlg.KillTimer(LIVE_TIMER_ID);
+        guitest::AnswerBoxes(IDOK);
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM4"));
+        meter.Send(cutRecord());
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_rxCount == 10; }));
+        ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
+
+        portsteps::ClickPortButton(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        ASSERT_TRUE(guitest::WaitFor([&] { return ShownBoxTexts() == std::vector<std::string>{"DOWNLOAD SUCESS!"}; }));
+
+        std::vector<std::vector<std::string>> rows;
+        for (int k = 0; k < dlg.m_list.GetItemCount(); ++k)
+            rows.push_back(Row(dlg.m_list, k));
+        EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                            {"1", "2024-05-17  00:01  ", "1550", "-23.40dBm", "-30.00dBm", "-6.60dB", ""},
+                            {"2", "2024-05-17  00:02  ", "801", "", "-12.50dBm", "", ""},
+                            {"3", "2024-05-17  00:03  ", "1310.5", "-3.00dBm", "-1.00dBm", "2.00dB", ""}}));
+        EXPECT_EQ(dlg.m_recordCount, 3);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(ReceiverTest, ASecondDownloadClickWhileRecordsArriveListsEachRecordOnce)
+{
+    testsupport::DeviceMapFolder devices;
+    portsteps::HideMachinePorts(devices);
+    testsupport::FakeMeter meter;
+    testsupport::MeterModel model;
+    model.records = testsupport::MeterModel::SampleRecords(300);
+    const Bytes answer = model.Answer(testsupport::EncodeRequest(CMD_DOWNLOAD));
+    // The meter has sent 157 records of its answer when the second request
+    // comes; it sends the rest of that answer, then the whole answer again.
+    const auto split = answer.begin() + 157 * 19;
+    int downloadRequests = 0; // the meter's thread only
+    meter.SetRequestHandler([&](testsupport::FakeMeter &self, const testsupport::RequestFrame &frame) {
+        if (frame[2] != CMD_DOWNLOAD)
+            return;
+        if (++downloadRequests == 1) {
+            self.Send(Bytes(answer.begin(), split));
+        } else {
+            self.Send(Bytes(split, answer.end()));
+            self.Send(answer);
+        }
+    });
+    devices.Link(4, meter.DevicePath());
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        dlg.KillTimer(LIVE_TIMER_ID);
+        guitest::AnswerBoxes(IDOK);
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM4"));
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_list.GetItemCount() == 157; }));
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        ASSERT_TRUE(dialogbytes::RunUntil([&] { return ShownBoxTexts().size() == 2; }, 60000));
+
+        ASSERT_EQ(dlg.m_list.GetItemCount(), 300);
+        for (int k = 0; k < 300; ++k) {
+            const MeterRecord &r = model.records[static_cast<size_t>(k)];
+            char reading[32];
+            std::snprintf(reading, sizeof reading, "%.2fdBm", static_cast<double>(r.power));
+            const std::vector<std::string> row = Row(dlg.m_list, k);
+            ASSERT_EQ(row[0], std::to_string(r.number)) << "row " << k;
+            ASSERT_EQ(row[4], reading) << "row " << k;
+        }
+        EXPECT_EQ(dlg.m_recordCount, 300);
+        dlg.EndDialog(IDOK);
     });
 }
 

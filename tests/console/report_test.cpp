@@ -357,7 +357,7 @@ TEST_F(ReportTest, CellsEditedInTheListReachTheReport)
     EXPECT_EQ(Text(sheet, "B8"), "1550");
 }
 
-TEST_F(ReportTest, EmptyEditsAndMissingRowsGiveEmptyCells)
+TEST_F(ReportTest, EmptyEditsGiveEmptyCellsAndRecordsWithGapsKeepTheirNumbers)
 {
     writeSettings(Settings(0));
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
@@ -374,16 +374,25 @@ TEST_F(ReportTest, EmptyEditsAndMissingRowsGiveEmptyCells)
     const QJsonObject sheet = Workbook(0);
     for (const char *empty : {"C2", "C3", "C4", "E2", "E3"})
         EXPECT_TRUE(Empty(sheet, empty)) << empty;
-    for (int row = 7; row <= 11; ++row) {
-        const std::string number = "A" + std::to_string(row);
-        EXPECT_EQ(Cell(sheet, number.c_str())["value"].toDouble(), row - 6) << number;
+    // One row per listed record, numbered as the list shows it, beside its
+    // own readings.
+    const struct {
+        const char *row;
+        double number;
+        const char *wave, *power, *date;
+    } rows[] = {{"7", 1, "1310", "-10.25dBm", "2026-12-01  10:20  "},
+                {"8", 2, "1550", "-12.50dBm", "2026-12-01  10:21  "},
+                {"9", 5, "850", "-1.00dBm", "2026-12-01  10:22  "}};
+    for (const auto &r : rows) {
+        const std::string a = std::string("A") + r.row;
+        EXPECT_EQ(Cell(sheet, a.c_str())["type"].toString(), "n") << a;
+        EXPECT_EQ(Cell(sheet, a.c_str())["value"].toDouble(), r.number) << a;
+        EXPECT_EQ(Text(sheet, (std::string("B") + r.row).c_str()), r.wave) << r.row;
+        EXPECT_EQ(Text(sheet, (std::string("C") + r.row).c_str()), r.power) << r.row;
+        EXPECT_EQ(Text(sheet, (std::string("F") + r.row).c_str()), r.date) << r.row;
     }
-    // Record 5 is the list's third row.
-    EXPECT_EQ(Text(sheet, "F9"), "2026-12-01  10:22  ");
-    EXPECT_EQ(Text(sheet, "B9"), "850");
-    for (const char *empty : {"B10", "C10", "F11", "G11"})
+    for (const char *empty : {"A10", "B10", "F10", "A11"})
         EXPECT_TRUE(Empty(sheet, empty)) << empty;
-    EXPECT_TRUE(Empty(sheet, "A12"));
 }
 
 TEST_F(ReportTest, ALanguageCodeOutsideTheThreeWritesNoTextsButEverythingElse)

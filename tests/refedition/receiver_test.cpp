@@ -5,6 +5,7 @@
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
+#include "portsteps.h"
 #include "resources/resource.h"
 
 namespace {
@@ -138,6 +139,61 @@ TEST_F(RefReceiverTest, RecordsShowTheWavelengthOfTheFixedTable)
         int row = 0;
         for (const auto &[index, text] : waves)
             EXPECT_EQ(dlg.m_list.GetItemText(row++, 2), text) << int(index);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(RefReceiverTest, AFrameCutShortWhenTheDropDownClosesThePortDoesNotSpoilTheNextDownload)
+{
+    // The port list shows the test's port only.
+    portsteps::HideMachinePorts(m_devices);
+    m_devices.Link(3, m_meter.DevicePath());
+    testsupport::MeterModel model;
+    testsupport::AnswerWith(m_meter, model);
+    // The cut record's year byte is 0xAA, and the first downloaded record's
+    // reference is -23.40 dBm (33 33 BB C1): continued, the cut frame would
+    // start again at that 0xAA, and the reference's 0xBB would end a frame
+    // made of both records' bytes.
+    testsupport::MeterRecord cut;
+    cut.number = 9;
+    cut.year = 0xAA;
+    const Bytes whole = testsupport::EncodeStoredRecord(cut);
+    auto record = [](int number, BYTE waveIndex, float power, BYTE flag, float reference) {
+        testsupport::MeterRecord r;
+        r.number = number;
+        r.waveIndex = waveIndex;
+        r.power = power;
+        r.minute = static_cast<BYTE>(number);
+        r.referenceFlag = flag;
+        r.reference = reference;
+        return r;
+    };
+    model.records = {record(1, 5, -30.0f, 1, -23.4f), record(2, 0, -12.5f, 0, 0.0f), record(3, 3, -1.0f, 1, -3.0f)};
+
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+        m_meter.Send(Bytes(whole.begin(), whole.begin() + 10));
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_rxCount == 10; }));
+        portsteps::DropDown(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_hPort.load() == nullptr; }));
+
+        portsteps::ClickPortButton(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        ASSERT_TRUE(waitForBoxes(1));
+        EXPECT_EQ(ShownBoxTexts(), std::vector<std::string>{"Download Success!"});
+
+        std::vector<std::vector<std::string>> rows;
+        for (int k = 0; k < dlg.m_list.GetItemCount(); ++k) {
+            rows.emplace_back();
+            for (int column = 0; column < 7; ++column)
+                rows.back().emplace_back(static_cast<const char *>(dlg.m_list.GetItemText(k, column)));
+        }
+        EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                            {"1", "2024-01-01  00:01  ", "1550", "-23.40dBm", "-30.00dBm", "-6.60dB", ""},
+                            {"2", "2024-01-01  00:02  ", "850", "", "-12.50dBm", "", ""},
+                            {"3", "2024-01-01  00:03  ", "1310", "-3.00dBm", "-1.00dBm", "2.00dB", ""}}));
+        EXPECT_EQ(dlg.m_recordCount, 3);
         dlg.EndDialog(IDOK);
     });
 }

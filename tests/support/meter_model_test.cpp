@@ -19,11 +19,8 @@ std::vector<Bytes> Frames(const Bytes &stream)
     int rxCount = 0;
     int rxBuf[RX_BUFFER_SIZE] = {};
     std::vector<Bytes> frames;
-    for (BYTE b : stream) {
-        const int before = rxCount;
-        if (CollectFrameByte(b, inFrame, rxCount, rxBuf))
-            frames.emplace_back(rxBuf, rxBuf + before + 1);
-    }
+    for (BYTE b : stream)
+        CollectFrameByte(b, inFrame, rxCount, rxBuf, [&](int length) { frames.emplace_back(rxBuf, rxBuf + length); });
     return frames;
 }
 
