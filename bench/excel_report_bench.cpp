@@ -4,7 +4,7 @@
 // at most 1.5, peak memory at most 2. The automation server driven without
 // the dialog is timed as well, to tell the dialog's share from the server's.
 #include "console/drq.h"
-#include "console/drqdlg.h"
+#include "fulledition/drqdlg.h"
 #include "excel/handover.h"
 #include "excel/reportfolder.h"
 #include "guitest.h"

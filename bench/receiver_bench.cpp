@@ -6,7 +6,7 @@
 //   at full speed, against the time the same bytes take on the 9600-baud
 //   line (goal: at least 20 times faster).
 #include "console/drq.h"
-#include "console/drqdlg.h"
+#include "fulledition/drqdlg.h"
 #include "devicemapfolder.h"
 #include "dialogbytes.h"
 #include "fakemeter.h"

@@ -1,8 +1,5 @@
 #include "console/drq.h"
 
-// Each program compiles this file with the header of its own main dialog.
-#include EDITION_DIALOG_HEADER
-
 BEGIN_MESSAGE_MAP(CDRQApp, CWinApp)
     ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
@@ -19,9 +16,7 @@ BOOL CDRQApp::InitInstance()
 {
     AfxEnableControlContainer();
 
-    CDRQDlg dlg;
-    m_pMainWnd = &dlg;
-    dlg.DoModal();
+    RunMainDialog();
 
     // The dialog has ended: return FALSE so that the framework ends the
     // program rather than entering its own message loop.

@@ -1,9 +1,13 @@
 // What sets the two editions apart in the code they share: the texts that
 // differ between them and the few switches of their behaviour. Each edition
-// defines one Edition next to its main dialog and hands it to CMeterDlg.
+// defines one Edition next to its main dialog, with designated initialisers,
+// and hands it to CMeterDlg. What an edition does differently, rather than
+// says differently, is a virtual hook of CMeterDlg.
 #pragma once
 
 #include "console/texts.h"
+
+#include <span>
 
 struct Edition {
     // Port list and port button.
@@ -20,8 +24,7 @@ struct Edition {
     const LanguageText &deleteAllCaption;
 
     // The meter's acknowledgements that show a box.
-    const AcknowledgementText *acknowledgements;
-    int acknowledgementCount;
+    std::span<const AcknowledgementText> acknowledgements;
 
     // Languages: the disconnect button's text and the Chinese width of the
     // date/time column.

@@ -3,8 +3,26 @@
 #include "console/aboutdlg.h"
 #include "resources/resource.h"
 
-// No entries of its own: each edition's map names the handlers it uses.
+// The entries both editions have, in their order. A handler an edition
+// changes is a virtual hook, so these entries reach the edition's version;
+// an edition's own map holds only the messages that edition alone handles.
 BEGIN_MESSAGE_MAP(CMeterDlg, CDialog)
+    ON_MESSAGE(WM_SERIAL_BYTE, &CMeterDlg::OnSerialByte)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_CBN_DROPDOWN(IDC_COMBO_PORT, &CMeterDlg::OnPortListDropDown)
+    ON_BN_CLICKED(IDC_BTN_PORT, &CMeterDlg::OnOpenClosePort)
+    ON_BN_CLICKED(IDC_BTN_CONNECT, &CMeterDlg::OnConnect)
+    ON_BN_CLICKED(IDC_BTN_DISCONNECT, &CMeterDlg::OnDisconnect)
+    ON_BN_CLICKED(IDC_BTN_DOWNLOAD, &CMeterDlg::OnDownload)
+    ON_BN_CLICKED(IDC_BTN_SAVE, &CMeterDlg::OnSaveOrPrint)
+    ON_CBN_CLOSEUP(IDC_COMBO_LANGUAGE, &CMeterDlg::OnLanguageCloseUp)
+    ON_BN_CLICKED(IDC_BTN_TIME_SET, &CMeterDlg::OnTimeSet)
+    ON_BN_CLICKED(IDC_BTN_CALIBRATE, &CMeterDlg::OnPowerCalibrate)
+    ON_BN_CLICKED(IDC_BTN_FACTORY_RESET, &CMeterDlg::OnFactoryReset)
+    ON_BN_CLICKED(IDC_BTN_DELETE, &CMeterDlg::OnDeleteSelected)
+    ON_BN_CLICKED(IDC_BTN_DELETE_ALL, &CMeterDlg::OnDeleteAll)
 END_MESSAGE_MAP()
 
 CMeterDlg::CMeterDlg(const Edition &edition, CWnd *parent)

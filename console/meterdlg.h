@@ -1,7 +1,9 @@
 // The main dialog both editions share: the serial link, the port list, the
 // requests to the meter, the reply receiver, the record list, the languages
-// and the report. Each edition's CDRQDlg derives from it, adds what only it
-// has and names its own texts through an Edition.
+// and the report, with the sixteen message-map entries both editions have.
+// Each edition's CDRQDlg derives from it, adds what only it has, overrides
+// the virtual hooks below where it behaves differently and names its own
+// texts through an Edition.
 #pragma once
 
 #include "buttonst/buttonst.h"
@@ -39,7 +41,8 @@ protected:
     // Enumerates the ports and refills the port list when their number
     // changed since the last refill.
     void RefreshPortList();
-    afx_msg void OnPortListDropDown();
+    // Hook: the reference edition closes an open port first.
+    afx_msg virtual void OnPortListDropDown();
     afx_msg void OnOpenClosePort();
 
     // --- requests (meterdlg_requests.cpp) ---
@@ -47,7 +50,8 @@ protected:
     // `text` in the current language and returns FALSE.
     BOOL PortOpenGuard(const LanguageText &text);
     afx_msg void OnConnect();
-    afx_msg void OnDisconnect();
+    // Hook: the full edition also stops its live-reading poll.
+    afx_msg virtual void OnDisconnect();
     afx_msg void OnDownload();
     afx_msg void OnDeleteSelected();
     afx_msg void OnDeleteAll();
@@ -107,24 +111,3 @@ public:
     CStatic m_portIcon;
     HICON m_hIcon;
 };
-
-// The first sixteen entries of each edition's message map, in their order:
-// the messages both editions handle. `theClass` is the edition's dialog,
-// whose own handlers (where it has them) take the place of the shared ones.
-#define METER_DIALOG_SHARED_ENTRIES(theClass)                                                      \
-    ON_MESSAGE(WM_SERIAL_BYTE, &theClass::OnSerialByte)                                            \
-    ON_WM_SYSCOMMAND()                                                                             \
-    ON_WM_PAINT()                                                                                  \
-    ON_WM_QUERYDRAGICON()                                                                          \
-    ON_CBN_DROPDOWN(IDC_COMBO_PORT, &theClass::OnPortListDropDown)                                 \
-    ON_BN_CLICKED(IDC_BTN_PORT, &theClass::OnOpenClosePort)                                        \
-    ON_BN_CLICKED(IDC_BTN_CONNECT, &theClass::OnConnect)                                           \
-    ON_BN_CLICKED(IDC_BTN_DISCONNECT, &theClass::OnDisconnect)                                     \
-    ON_BN_CLICKED(IDC_BTN_DOWNLOAD, &theClass::OnDownload)                                         \
-    ON_BN_CLICKED(IDC_BTN_SAVE, &theClass::OnSaveOrPrint)                                          \
-    ON_CBN_CLOSEUP(IDC_COMBO_LANGUAGE, &theClass::OnLanguageCloseUp)                               \
-    ON_BN_CLICKED(IDC_BTN_TIME_SET, &theClass::OnTimeSet)                                          \
-    ON_BN_CLICKED(IDC_BTN_CALIBRATE, &theClass::OnPowerCalibrate)                                  \
-    ON_BN_CLICKED(IDC_BTN_FACTORY_RESET, &theClass::OnFactoryReset)                                \
-    ON_BN_CLICKED(IDC_BTN_DELETE, &theClass::OnDeleteSelected)                                     \
-    ON_BN_CLICKED(IDC_BTN_DELETE_ALL, &theClass::OnDeleteAll)

@@ -5,6 +5,9 @@
 #include "resources/resource.h"
 #include "win32/message.h"
 
+#include <stdexcept>
+#include <string>
+
 const char *ForLanguage(const LanguageText &text, int language)
 {
     switch (language) {
@@ -86,10 +89,18 @@ const ColumnLayout kColumns[3][7] = {
 
 const AcknowledgementText *FindAcknowledgement(const Edition &edition, BYTE code)
 {
-    for (int k = 0; k < edition.acknowledgementCount; ++k)
-        if (edition.acknowledgements[k].code == code)
-            return &edition.acknowledgements[k];
+    for (const AcknowledgementText &ack : edition.acknowledgements)
+        if (ack.code == code)
+            return &ack;
     return nullptr;
+}
+
+const LanguageText &AcknowledgementTextFor(BYTE code)
+{
+    for (const AcknowledgementText &ack : kAcknowledgements)
+        if (ack.code == code)
+            return ack.text;
+    throw std::out_of_range("no acknowledgement text for code " + std::to_string(code));
 }
 
 const ColumnLayout *ColumnsForLanguage(int language)
@@ -124,6 +135,14 @@ const ControlText kControlTexts[25] = {
     {IDC_GROUP_CALIBRATE, {"CALIBRATE", "校准", "CALIBRAZIONE"}},
     {IDC_LABEL_LANGUAGE, {"LANGUAGE:", "语言切换:", "LINGUA:"}},
 };
+
+const LanguageText &ControlTextFor(int id)
+{
+    for (const ControlText &control : kControlTexts)
+        if (control.id == id)
+            return control.text;
+    throw std::out_of_range("no control text for id " + std::to_string(id));
+}
 
 const ReportCellText kReportTitleAndLabels[6] = {
     {1, 1, {"VXL Power Meter Test Report", "测试报告", "Test Report"}},

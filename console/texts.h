@@ -40,6 +40,9 @@ struct AcknowledgementText {
 };
 // The full edition's acknowledgement boxes.
 extern const AcknowledgementText kAcknowledgements[7];
+// The full edition's text of the acknowledgement with `code`; a code
+// without an entry throws std::out_of_range.
+const LanguageText &AcknowledgementTextFor(BYTE code);
 
 // --- dialog texts and record list columns -----------------------------------
 struct ControlText {
@@ -47,6 +50,10 @@ struct ControlText {
     LanguageText text;
 };
 extern const ControlText kControlTexts[25];
+// The entry of kControlTexts for a control id. An id without an entry is a
+// mistake of the caller: it throws std::out_of_range rather than handing
+// back another control's text.
+const LanguageText &ControlTextFor(int id);
 
 // The port button's captions that ApplyLanguage gives, in both editions.
 extern const LanguageText kPortButtonCloseText; // while the port is open

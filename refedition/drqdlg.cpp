@@ -1,5 +1,6 @@
 #include "refedition/drqdlg.h"
 
+#include "console/drq.h"
 #include "console/protocol.h"
 #include "refedition/texts.h"
 #include "resources/resource.h"
@@ -10,25 +11,32 @@
 #include <vector>
 
 const Edition kReferenceEdition = {
-    kRefNoPortSelectedText,
-    kRefPortCannotOpenText,
-    kRefPortButtonCloseText,
-    kRefPortButtonOpenText,
-    false, // the port list stays usable while the port is open
-    kRefConnectionGuardText,
-    kRefDeleteAllCaption,
-    kRefAcknowledgements,
-    static_cast<int>(std::size(kRefAcknowledgements)),
-    kRefDisconnectButtonText,
-    130,
-    kRefReportNoDataText,
-    kRefReportInitFailedText,
-    kRefReportCannotStartText,
+    .noPortSelected = kRefNoPortSelectedText,
+    .portCannotOpen = kRefPortCannotOpenText,
+    .portButtonClose = kRefPortButtonCloseText,
+    .portButtonOpen = kRefPortButtonOpenText,
+    .disablesPortListWhileOpen = false, // the port list stays usable while the port is open
+    .connectionGuard = kRefConnectionGuardText,
+    .deleteAllCaption = kRefDeleteAllCaption,
+    .acknowledgements = kRefAcknowledgements,
+    .disconnectButton = kRefDisconnectButtonText,
+    .chineseDateTimeWidth = 130,
+    .reportNoData = kRefReportNoDataText,
+    .reportInitFailed = kRefReportInitFailedText,
+    .reportCannotStart = kRefReportCannotStartText,
 };
 
+// No entries of its own: the reference edition handles exactly the messages
+// both editions share (CMeterDlg's map).
 BEGIN_MESSAGE_MAP(CDRQDlg, CMeterDlg)
-    METER_DIALOG_SHARED_ENTRIES(CDRQDlg)
 END_MESSAGE_MAP()
+
+void CDRQApp::RunMainDialog()
+{
+    CDRQDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+}
 
 CDRQDlg::CDRQDlg(CWnd *parent) : CMeterDlg(kReferenceEdition, parent) {}
 

@@ -20,7 +20,7 @@ protected:
     void DoDataExchange(CDataExchange *dx) override;
     BOOL OnInitDialog() override;
 
-    afx_msg void OnPortListDropDown();
+    afx_msg void OnPortListDropDown() override;
 
     bool IsValidConnectAcknowledgement() const override;
     std::string RecordWavelengthText(int waveIndex) const override;

@@ -11,25 +11,9 @@ LanguageText WithEnglish(const char *english, const LanguageText &full)
     return {english, full.chinese, full.italian};
 }
 
-const LanguageText &FullAcknowledgementText(BYTE code)
-{
-    for (const AcknowledgementText &ack : kAcknowledgements)
-        if (ack.code == code)
-            return ack.text;
-    return kAcknowledgements[0].text; // every code below has an entry
-}
-
 AcknowledgementText Acknowledgement(BYTE code, const char *english)
 {
-    return {code, WithEnglish(english, FullAcknowledgementText(code)), {"DRQ", "DRQ", "DRQ"}};
-}
-
-const LanguageText &FullControlText(int id)
-{
-    for (const ControlText &control : kControlTexts)
-        if (control.id == id)
-            return control.text;
-    return kControlTexts[0].text; // every id below has an entry
+    return {code, WithEnglish(english, AcknowledgementTextFor(code)), {"DRQ", "DRQ", "DRQ"}};
 }
 
 } // namespace
@@ -51,7 +35,7 @@ const AcknowledgementText kRefAcknowledgements[6] = {
     Acknowledgement(0x03, "Download Success!"),
 };
 
-const LanguageText kRefDisconnectButtonText = WithEnglish("DISCONNECT", FullControlText(IDC_BTN_DISCONNECT));
+const LanguageText kRefDisconnectButtonText = WithEnglish("DISCONNECT", ControlTextFor(IDC_BTN_DISCONNECT));
 
 const LanguageText kRefReportNoDataText = WithEnglish("No Data!", kReportNoDataText);
 const LanguageText kRefReportInitFailedText = WithEnglish("EXCEL installation Failed!", kReportInitFailedText);

@@ -4,7 +4,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 void CString::Format(const char *format, ...)
@@ -102,18 +101,4 @@ CString CString::Right(int count) const
     if (count >= GetLength())
         return *this;
     return CString(m_text.substr(m_text.size() - static_cast<size_t>(count)));
-}
-
-char *CString::GetBuffer(int minLength)
-{
-    if (minLength > GetLength())
-        m_text.resize(static_cast<size_t>(minLength));
-    return m_text.data();
-}
-
-void CString::ReleaseBuffer(int newLength)
-{
-    if (newLength < 0)
-        newLength = static_cast<int>(std::strlen(m_text.c_str()));
-    m_text.resize(static_cast<size_t>(newLength));
 }

@@ -34,9 +34,6 @@ public:
     CString Mid(int first, int count) const;
     CString Right(int count) const;
 
-    char *GetBuffer(int minLength);
-    void ReleaseBuffer(int newLength = -1);
-
     CString &operator=(const char *text)
     {
         m_text = text ? text : "";

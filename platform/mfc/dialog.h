@@ -38,8 +38,6 @@ public:
     void EndDialog(int result);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-    UINT TemplateId() const { return m_templateId; }
-
 protected:
     virtual void DoDataExchange(CDataExchange *dx);
     virtual void OnOK();

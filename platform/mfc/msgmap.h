@@ -74,7 +74,6 @@ protected:                                                                      
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
 #define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(CBN_CLOSEUP, id, memberFxn)
-#define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 
 #define ON_WM_SYSCOMMAND()                                                                         \
     {WM_SYSCOMMAND, 0, 0, MFC_THUNK(self_->OnSysCommand(static_cast<UINT>(wParam_), lParam_); return 0;)},
@@ -91,7 +90,6 @@ protected:                                                                      
     {WM_SETFOCUS, 0, 0, MFC_THUNK(self_->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_))); return 0;)},
 #define ON_WM_KILLFOCUS()                                                                          \
     {WM_KILLFOCUS, 0, 0, MFC_THUNK(self_->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam_))); return 0;)},
-#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, MFC_THUNK(self_->OnClose(); return 0;)},
 #define ON_WM_WINDOWPOSCHANGING()                                                                  \
     {WM_WINDOWPOSCHANGING, 0, 0, MFC_THUNK(self_->OnWindowPosChanging(reinterpret_cast<WINDOWPOS *>(lParam_)); return 0;)},
 

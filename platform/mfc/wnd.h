@@ -92,7 +92,6 @@ protected:
     void OnPaint();
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT_PTR id);
-    void OnClose();
     // Mouse and focus messages of controls; their default processing is the
     // control's own handling of the event.
     void OnLButtonDown(UINT flags, CPoint point);

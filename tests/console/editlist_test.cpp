@@ -1,6 +1,6 @@
 // The record list of the full edition's main dialog, clicked, typed into
 // and looked at as a person would.
-#include "programtest.h"
+#include "vxlprogramtest.h"
 
 #include "cellsteps.h"
 #include "console/editlistctrl.h"

@@ -4,15 +4,19 @@
 #pragma once
 
 #include "programtest.h"
+#include "refedition/drqdlg.h"
 
 #include "mfc/listmodel.h"
 #include "win32/profile.h"
 
-class DRQProgramTest : public ProgramTest {
+#include <fstream>
+#include <string>
+
+class DRQProgramTest : public ProgramTestOf<CDRQDlg> {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        ProgramTestOf::SetUp();
         AfxWinInit((m_dir / "DRQ").c_str());
         m_previousDirectory = fs::current_path();
         m_workDir = m_dir / "work";
@@ -22,7 +26,7 @@ protected:
     void TearDown() override
     {
         fs::current_path(m_previousDirectory);
-        ProgramTest::TearDown();
+        ProgramTestOf::TearDown();
     }
 
     static void writeItemSettings(const fs::path &directory, const std::string &text)

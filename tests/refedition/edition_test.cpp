@@ -5,6 +5,7 @@
 #include "exposeddlg.h"
 
 #include "console/protocol.h"
+#include "resources/resource.h"
 
 #include <cstring>
 
@@ -48,13 +49,9 @@ TEST(RefEdition, AcknowledgementsHaveTheirOwnEnglishAndAreAllCaptionedDRQ)
         const AcknowledgementText *ack = FindAcknowledgement(kReferenceEdition, c.code);
         ASSERT_NE(ack, nullptr) << int(c.code);
         EXPECT_STREQ(ack->text.english, c.english);
-        const AcknowledgementText *full = nullptr;
-        for (const AcknowledgementText &candidate : kAcknowledgements)
-            if (candidate.code == c.code)
-                full = &candidate;
-        ASSERT_NE(full, nullptr);
-        EXPECT_STREQ(ack->text.chinese, full->text.chinese) << int(c.code);
-        EXPECT_STREQ(ack->text.italian, full->text.italian) << int(c.code);
+        const LanguageText &full = AcknowledgementTextFor(c.code);
+        EXPECT_STREQ(ack->text.chinese, full.chinese) << int(c.code);
+        EXPECT_STREQ(ack->text.italian, full.italian) << int(c.code);
         for (int language = 0; language <= 2; ++language)
             EXPECT_STREQ(ForLanguage(ack->caption, language), "DRQ") << int(c.code) << " " << language;
     }
@@ -78,7 +75,7 @@ TEST(RefEdition, TextsDifferFromTheFullEditionsInEnglishOnly)
         {"button after open", kReferenceEdition.portButtonClose, kPortButtonCloseText, "Close COM"},
         {"button after close", kReferenceEdition.portButtonOpen, kPortButtonOpenText, "Open COM"},
         {"connection guard", kReferenceEdition.connectionGuard, kPortNotOpenText, "COM is Not Open!"},
-        {"disconnect button", kReferenceEdition.disconnectButton, kControlTexts[1].text, "DISCONNECT"},
+        {"disconnect button", kReferenceEdition.disconnectButton, ControlTextFor(IDC_BTN_DISCONNECT), "DISCONNECT"},
         {"no data", kReferenceEdition.reportNoData, kReportNoDataText, "No Data!"},
         {"init failed", kReferenceEdition.reportInitFailed, kReportInitFailedText, "EXCEL installation Failed!"},
         {"cannot start", kReferenceEdition.reportCannotStart, kReportCannotStartText,
@@ -90,7 +87,7 @@ TEST(RefEdition, TextsDifferFromTheFullEditionsInEnglishOnly)
         EXPECT_STREQ(c.text.italian, c.full.italian) << c.what;
         EXPECT_STRNE(c.text.english, c.full.english) << c.what;
     }
-    EXPECT_STREQ(kControlTexts[1].text.chinese, "断开");
+    EXPECT_STREQ(ControlTextFor(IDC_BTN_DISCONNECT).chinese, "断开");
 
     // The Chinese delete-all confirmation is captioned "DRQ"; the others "VXL".
     EXPECT_STREQ(ForLanguage(kReferenceEdition.deleteAllCaption, 0), "VXL");

@@ -3,7 +3,7 @@
 // the dialog's modal loop, as the serial worker's sends do; every box is
 // answered with OK at once.
 #include "console/drq.h"
-#include "console/drqdlg.h"
+#include "fulledition/drqdlg.h"
 #include "console/protocol.h"
 #include "mfc/framework.h"
 #include "mfc/winapp.h"

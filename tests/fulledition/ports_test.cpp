@@ -1,10 +1,10 @@
 // The port list and the port button of the full edition, used as a person
 // would: the list dropped down by its arrow, a port picked, the button
 // clicked, with the fake meter on the far end of the port.
-#include "programtest.h"
+#include "vxlprogramtest.h"
 #include "portsteps.h"
 
-#include "console/drqdlg.h"
+#include "fulledition/drqdlg.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "guitest.h"

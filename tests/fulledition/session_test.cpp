@@ -2,7 +2,7 @@
 // connect, watch the live reading, download the stored records while the
 // polls go on, then switch the language.
 #include "dialogbytes.h"
-#include "programtest.h"
+#include "vxlprogramtest.h"
 
 #include "devicemapfolder.h"
 #include "fakemeter.h"

@@ -1,13 +1,13 @@
 // The test fixture that starts a program as a person would: the program's
-// own InitInstance with the main dialog of the edition the test is built
-// with, in a program folder of its own (where the full edition's "DRQ.ini"
-// lives), with scripts run inside the dialog's loop; and the readings of the
-// dialog that both editions' tests share.
+// own InitInstance with the main dialog of the edition the test is linked
+// with, in a program folder of its own, with scripts run inside the
+// dialog's loop; and the readings of the dialog that both editions' tests
+// share. Each edition's tests name their dialog class once, in their own
+// fixture (tests/fulledition/vxlprogramtest.h, tests/refedition/drqprogramtest.h).
 #pragma once
 
 #include "console/drq.h"
-// The main dialog of the edition the test program is built with.
-#include EDITION_DIALOG_HEADER
+#include "console/meterdlg.h"
 #include "guitest.h"
 #include "mfc/afxwin.h"
 #include "mfc/icon.h"
@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -26,7 +25,7 @@
 namespace fs = std::filesystem;
 
 // The text a control of the dialog shows.
-inline std::string ControlText(const CDRQDlg &dlg, int id)
+inline std::string ControlText(const CMeterDlg &dlg, int id)
 {
     CString text;
     dlg.GetDlgItem(id)->GetWindowText(text);
@@ -45,9 +44,10 @@ inline std::vector<std::string> ShownBoxTexts()
     return texts;
 }
 
-// Runs the program's own start: InitInstance with its modal dialog, the
-// script inside the dialog's loop.
-class ProgramTest : public ::testing::Test {
+// Runs the program's own start: InitInstance with its modal dialog (of class
+// `Dialog`), the script inside the dialog's loop.
+template <class Dialog>
+class ProgramTestOf : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -64,15 +64,12 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    void writeSettings(const std::string &text) { std::ofstream(m_dir / "DRQ.ini") << text; }
-    void writeLanguage(int code) { writeSettings("[Section]\nLanguage=" + std::to_string(code) + "\n"); }
-
     // Runs the program with `script`; returns InitInstance's result.
-    BOOL runProgram(std::function<void(CDRQDlg &, QWidget *)> script)
+    BOOL runProgram(std::function<void(Dialog &, QWidget *)> script)
     {
         return static_cast<BOOL>(guitest::RunModal([] { return static_cast<long long>(g_app.InitInstance()); },
                                                    [script](QWidget *window) {
-                                                       auto *dlg = static_cast<CDRQDlg *>(AfxGetMainWnd());
+                                                       auto *dlg = static_cast<Dialog *>(AfxGetMainWnd());
                                                        ASSERT_NE(dlg, nullptr);
                                                        script(*dlg, window);
                                                    }));

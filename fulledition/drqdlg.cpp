@@ -1,5 +1,6 @@
-#include "console/drqdlg.h"
+#include "fulledition/drqdlg.h"
 
+#include "console/drq.h"
 #include "console/protocol.h"
 #include "resources/resource.h"
 #include "win32/profile.h"
@@ -7,27 +8,33 @@
 #include <cstdio>
 
 const Edition kFullEdition = {
-    kNoPortSelectedText,
-    kPortCannotOpenText,
-    kPortButtonCloseText,
-    kPortButtonOpenText,
-    true, // the port list is disabled while the port is open
-    kPortNotOpenText,
-    kCaptionVXL,
-    kAcknowledgements,
-    static_cast<int>(std::size(kAcknowledgements)),
-    kControlTexts[1].text, // "CUT"
-    100,
-    kReportNoDataText,
-    kReportInitFailedText,
-    kReportCannotStartText,
+    .noPortSelected = kNoPortSelectedText,
+    .portCannotOpen = kPortCannotOpenText,
+    .portButtonClose = kPortButtonCloseText,
+    .portButtonOpen = kPortButtonOpenText,
+    .disablesPortListWhileOpen = true,
+    .connectionGuard = kPortNotOpenText,
+    .deleteAllCaption = kCaptionVXL,
+    .acknowledgements = kAcknowledgements,
+    .disconnectButton = ControlTextFor(IDC_BTN_DISCONNECT),
+    .chineseDateTimeWidth = 100,
+    .reportNoData = kReportNoDataText,
+    .reportInitFailed = kReportInitFailedText,
+    .reportCannotStart = kReportCannotStartText,
 };
 
+// The shared entries are CMeterDlg's; these are the full edition's own.
 BEGIN_MESSAGE_MAP(CDRQDlg, CMeterDlg)
-    METER_DIALOG_SHARED_ENTRIES(CDRQDlg)
     ON_WM_TIMER()
     ON_BN_CLICKED(IDC_BTN_WAVE, &CDRQDlg::OnWaveChange)
 END_MESSAGE_MAP()
+
+void CDRQApp::RunMainDialog()
+{
+    CDRQDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+}
 
 CDRQDlg::CDRQDlg(CWnd *parent) : CMeterDlg(kFullEdition, parent) {}
 

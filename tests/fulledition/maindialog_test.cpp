@@ -1,6 +1,6 @@
 // The full edition's main dialog and About box, driven as a person would.
-#include "programtest.h"
-#include "console/drqdlg.h"
+#include "vxlprogramtest.h"
+#include "fulledition/drqdlg.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "guitest.h"

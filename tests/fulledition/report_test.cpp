@@ -2,7 +2,7 @@
 // records from the meter, types the user information, clicks the button and
 // gets a workbook, read back here by openpyxl, or a message when there is
 // nothing to report or no spreadsheet program to hand it to.
-#include "programtest.h"
+#include "vxlprogramtest.h"
 
 #include "cellsteps.h"
 #include "console/texts.h"

@@ -1,10 +1,10 @@
 // The eight request buttons of the full edition: the frames that reach the
 // fake meter, the confirmations and the port-open guard's boxes, with the
 // edits typed into as a person would.
-#include "programtest.h"
+#include "vxlprogramtest.h"
 #include "portsteps.h"
 
-#include "console/drqdlg.h"
+#include "fulledition/drqdlg.h"
 #include "console/protocol.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"

@@ -1,7 +1,7 @@
 // The live reading (the timer's poll and the three-line display) and the
 // wavelength switch of the full edition.
 #include "dialogbytes.h"
-#include "programtest.h"
+#include "vxlprogramtest.h"
 
 #include "devicemapfolder.h"
 #include "fakemeter.h"

@@ -2,7 +2,7 @@
 // read back what it shows.
 #pragma once
 
-#include "console/drqdlg.h"
+#include "fulledition/drqdlg.h"
 #include "meter_model.h"
 #include "serial/serialport.h"
 

@@ -2,7 +2,7 @@
 // edition: the language and the wavelength list read at start, the language
 // list's close-up relabelling the dialog and writing the language back.
 #include "dialogbytes.h"
-#include "programtest.h"
+#include "vxlprogramtest.h"
 
 #include "meter_model.h"
 #include "mfc/listmodel.h"

@@ -20,7 +20,7 @@ protected:
     void DoDataExchange(CDataExchange *dx) override;
     BOOL OnInitDialog() override;
 
-    afx_msg void OnDisconnect();
+    afx_msg void OnDisconnect() override;
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnWaveChange();
 

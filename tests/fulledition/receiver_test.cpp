@@ -2,7 +2,7 @@
 // dialog one by one, as the serial worker does, against the boxes, the link
 // icon, the connected flag and the record list.
 #include "dialogbytes.h"
-#include "programtest.h"
+#include "vxlprogramtest.h"
 
 #include "devicemapfolder.h"
 #include "fakemeter.h"
