@@ -9,8 +9,8 @@
 
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -194,8 +194,9 @@ QFont DialogFont(const DialogTemplate &dialogTemplate)
     const DialogUnits units = DialogUnits::ForTemplate(dialogTemplate, dpi);
     QFont font;
     font.setFamilies(kCellFamilies);
-    // An em of 7/8 of the cell keeps a line of text within a control one
-    // cell high, as the original font's line is.
+    // An em of 7/8 of the cell makes the face's line (ascent and descent)
+    // about one cell high, as the original font's is, so that a text's
+    // letters stay within a control one cell high.
     font.setPointSizeF(units.baseY * 7.0 / 8.0 * 72.0 / dpi);
     font.setWeight(dialogTemplate.weight >= 700 ? QFont::Bold : QFont::Normal);
     // Then the face is widened until its mean Latin letter is as wide as a
