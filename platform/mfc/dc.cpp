@@ -140,7 +140,7 @@ int CDC::DrawText(const CString &text, LPRECT rect, UINT format)
     int flags = (format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic;
     QString shown = QString::fromUtf8(static_cast<const char *>(text));
     if (format & DT_END_ELLIPSIS)
-        shown = metrics.elidedText(shown, Qt::ElideRight, std::max(0, box.width()), flags);
+        shown = mfc::EndEllipsis(metrics, shown, std::max(0, box.width()), flags);
     if (format & DT_SINGLELINE) {
         flags |= Qt::TextSingleLine;
         flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;

@@ -8,23 +8,32 @@
 #include "mfc/windowdata.h"
 
 #include <QAbstractScrollArea>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstring>
 
 namespace mfc {
 
 namespace {
 
-// Faces the original fonts map to here; each must cover the Chinese texts.
-const QStringList kFallbackFamilies = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                                       QStringLiteral("sans-serif")};
+// The faces that draw the dialogs' text, best first; each covers the
+// Chinese texts. The first has fixed cells, a Chinese character twice as
+// wide as a Latin one, as the original fonts have; the others are there so
+// that the programs still show their texts without it.
+const QStringList kCellFamilies = {QStringLiteral("WenQuanYi Zen Hei Mono"), QStringLiteral("WenQuanYi Micro Hei Mono"),
+                                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                   QStringLiteral("monospace")};
+
+// The letters whose mean width makes the horizontal base unit.
+const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 
 int mulDiv(int value, int numerator, int denominator)
 {
@@ -76,11 +85,23 @@ Control makeStatic(const ControlTemplate &control, QWidget *parent)
     return {label, WindowKind::Static};
 }
 
+// A read-only edit shows the dialog's face behind its text, as the classic
+// look paints it, so that it does not look like a field to type in.
+void paintInFaceColour(QWidget *edit)
+{
+    QPalette palette = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
+    edit->setPalette(palette);
+}
+
 Control makeEdit(const ControlTemplate &control, QWidget *parent)
 {
     if (control.style & ES_MULTILINE) {
         auto *edit = new QPlainTextEdit(parent);
         edit->setReadOnly(control.style & ES_READONLY);
+        if (control.style & ES_READONLY)
+            paintInFaceColour(edit);
         edit->setLineWrapMode((control.style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
                                                                 : QPlainTextEdit::WidgetWidth);
         edit->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
@@ -95,6 +116,8 @@ Control makeEdit(const ControlTemplate &control, QWidget *parent)
     }
     auto *edit = new QLineEdit(textOf(control), parent);
     edit->setReadOnly(control.style & ES_READONLY);
+    if (control.style & ES_READONLY)
+        paintInFaceColour(edit);
     edit->setFrame(control.style & WS_BORDER);
     if (control.style & ES_RIGHT)
         edit->setAlignment(Qt::AlignRight);
@@ -140,11 +163,24 @@ void place(const Control &control, const ControlTemplate &data, const DialogUnit
 
 } // namespace
 
-DialogUnits DialogUnits::ForFont(const QFont &font)
+int ScreenDpi()
 {
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return DialogUnits{(width / 26 + 1) / 2, metrics.height()};
+    // The toolkit turns point sizes into pixels with the same figure.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+DialogUnits DialogUnits::ForTemplate(const DialogTemplate &dialogTemplate, int dpi)
+{
+    const QString face = QString::fromUtf8(dialogTemplate.fontFace ? dialogTemplate.fontFace : "");
+    // The system font comes in one size: cells of 8 x 16 pixels at 96 DPI,
+    // whatever size the template names, growing with the resolution.
+    if (face.isEmpty() || face == QLatin1String("System"))
+        return DialogUnits{mulDiv(8, dpi, 96), mulDiv(16, dpi, 96)};
+    // The Chinese faces the templates name (宋体): a cell as high as the em,
+    // a half-width character half as wide.
+    const int em = mulDiv(dialogTemplate.pointSize > 0 ? dialogTemplate.pointSize : 9, dpi, 72);
+    return DialogUnits{em / 2, em};
 }
 
 QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const
@@ -154,15 +190,20 @@ QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const
 
 QFont DialogFont(const DialogTemplate &dialogTemplate)
 {
+    const int dpi = ScreenDpi();
+    const DialogUnits units = DialogUnits::ForTemplate(dialogTemplate, dpi);
     QFont font;
-    QStringList families;
-    const QString face = QString::fromUtf8(dialogTemplate.fontFace ? dialogTemplate.fontFace : "");
-    if (!face.isEmpty() && face != QLatin1String("System") && face != QLatin1String("MS Shell Dlg"))
-        families << face;
-    families << kFallbackFamilies;
-    font.setFamilies(families);
-    font.setPointSize(dialogTemplate.pointSize > 0 ? dialogTemplate.pointSize : 9);
+    font.setFamilies(kCellFamilies);
+    // An em of 7/8 of the cell makes the face's line (ascent and descent)
+    // about one cell high, as the original font's is, so that a text's
+    // letters stay within a control one cell high.
+    font.setPointSizeF(units.baseY * 7.0 / 8.0 * 72.0 / dpi);
     font.setWeight(dialogTemplate.weight >= 700 ? QFont::Bold : QFont::Normal);
+    // Then the face is widened until its mean Latin letter is as wide as a
+    // cell, never wider, so that a text laid out for the grid fits.
+    const qreal letter = QFontMetricsF(font).horizontalAdvance(kLetters) / kLetters.size();
+    if (letter > 0)
+        font.setStretch(std::clamp(static_cast<int>(100.0 * units.baseX / letter), 50, 200));
     return font;
 }
 
@@ -178,7 +219,7 @@ std::unique_ptr<WindowData> BuildDialog(const DialogTemplate &dialogTemplate, QW
     window->setWindowTitle(QString::fromUtf8(dialogTemplate.caption ? dialogTemplate.caption : ""));
     const QFont font = DialogFont(dialogTemplate);
     window->setFont(font);
-    const DialogUnits units = DialogUnits::ForFont(font);
+    const DialogUnits units = DialogUnits::ForTemplate(dialogTemplate);
     const QRect frame = units.toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy);
     window->setFixedSize(frame.size());
     // The template position counts from the owner's client area, or from the
@@ -190,8 +231,9 @@ std::unique_ptr<WindowData> BuildDialog(const DialogTemplate &dialogTemplate, QW
     QWidget *previousTabStop = nullptr;
     for (const ControlTemplate &data : dialogTemplate.controls) {
         const Control control = makeControl(data, window);
-        place(control, data, units);
+        // The font first: a combo box's height follows it.
         control.widget->setFont(font);
+        place(control, data, units);
         const bool focusable = control.kind != WindowKind::Static && control.kind != WindowKind::GroupBox;
         if (focusable) {
             control.widget->setFocusPolicy((data.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QPalette>
 
 COLORREF GetSysColor(int index)
@@ -43,3 +44,31 @@ BOOL PtInRect(const RECT *rect, POINT point)
 {
     return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
 }
+
+namespace mfc {
+
+QString EndEllipsis(const QFontMetrics &metrics, const QString &text, int width, int flags)
+{
+    const auto fits = [&](const QString &shown) { return metrics.size(flags, shown).width() <= width; };
+    if (fits(text))
+        return text;
+    // Three full stops, not the toolkit's ellipsis character: a Chinese
+    // face draws that one as raised dots.
+    const QString dots = QStringLiteral("...");
+    // The longest start that fits with the dots; a start never ends inside
+    // a surrogate pair.
+    qsizetype low = 0;
+    qsizetype high = text.size() - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(text.left(middle) + dots))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low > 0 && text.at(low - 1).isHighSurrogate())
+        --low;
+    return text.left(low) + dots;
+}
+
+} // namespace mfc

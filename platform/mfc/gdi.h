@@ -6,6 +6,10 @@
 #include "mfc/rect.h"
 #include "win32/commctrl.h"
 
+#include <QString>
+
+class QFontMetrics;
+
 #define RGB(r, g, b) (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 #define GetRValue(c) (static_cast<BYTE>(c))
 #define GetGValue(c) (static_cast<BYTE>((c) >> 8))
@@ -31,6 +35,15 @@
 #define DT_END_ELLIPSIS 0x00008000
 
 COLORREF GetSysColor(int index);
+
+namespace mfc {
+
+// `text` as DT_END_ELLIPSIS draws it in `width` pixels: whole when it fits,
+// else as much of its start as leaves room for "...", then "...".
+// `flags` are the toolkit's text flags (a mnemonic prefix takes no room).
+QString EndEllipsis(const QFontMetrics &metrics, const QString &text, int width, int flags = 0);
+
+} // namespace mfc
 
 // The pointer's position in screen coordinates.
 BOOL GetCursorPos(POINT *point);

@@ -96,8 +96,44 @@ public:
     }
 };
 
+// The column headings as the header control draws them: a title too wide
+// for its column ends with an ellipsis. The toolkit's header cuts it
+// mid-letter instead, whatever its elide mode says, so the titles are drawn
+// here over the style's empty sections.
+class ColumnHeader : public QHeaderView {
+public:
+    explicit ColumnHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QString shownTitle(int logicalIndex) const
+    {
+        const QString title = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        return EndEllipsis(fontMetrics(), title, std::max(0, sectionSize(logicalIndex) - 2 * kHeaderTextMargin));
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+
+        const QVariant alignment = model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
+        const Qt::Alignment align = alignment.isValid() ? alignment.value<Qt::Alignment>() : defaultAlignment();
+        painter->save();
+        painter->setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter->drawText(rect.adjusted(kHeaderTextMargin, 0, -kHeaderTextMargin, 0),
+                          static_cast<int>(align) | Qt::TextSingleLine, shownTitle(logicalIndex));
+        painter->restore();
+    }
+};
+
 ListView::ListView(DWORD style, QWidget *parent) : QTableView(parent)
 {
+    setHorizontalHeader(new ColumnHeader(this));
     auto *rowStyle = new RowPanelStyle;
     rowStyle->setParent(this);
     setStyle(rowStyle);
@@ -107,13 +143,12 @@ ListView::ListView(DWORD style, QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
     // Uniform rows keep long lists fast.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    fitRowsToFont();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setTextElideMode(Qt::ElideRight);
     // A click on a heading tells the owner at most; it selects nothing.
     horizontalHeader()->setSectionsClickable(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -144,6 +179,28 @@ ListView::~ListView()
     if (m_editor)
         m_editor->m_list = nullptr;
     m_editorWindow.reset();
+}
+
+QString ListView::shownTitle(int column) const
+{
+    return static_cast<const ColumnHeader *>(horizontalHeader())->shownTitle(column);
+}
+
+void ListView::fitRowsToFont()
+{
+    // A row is as tall as the list-view makes it: the font's height and a
+    // little room. The toolkit would raise it to its header's minimum.
+    const int height = fontMetrics().height() + kRowPadding;
+    verticalHeader()->setMinimumSectionSize(height);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ListView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // The dialog gives the list its font after building it.
+    if (event->type() == QEvent::FontChange)
+        fitRowsToFont();
 }
 
 ListModel *ListView::listModel() const { return static_cast<ListModel *>(model()); }

@@ -23,6 +23,11 @@ class ListModel;
 class WindowData;
 class LabelEditor;
 
+// Pixels a row has beyond its font's height.
+inline constexpr int kRowPadding = 4;
+// Room a column title keeps on either side.
+inline constexpr int kHeaderTextMargin = 6;
+
 class ListView : public QTableView {
 public:
     ListView(DWORD style, QWidget *parent);
@@ -32,6 +37,9 @@ public:
 
     DWORD extendedStyle() const { return m_extendedStyle; }
     void setExtendedStyle(DWORD style);
+
+    // The title column `column` shows: whole, or cut with an ellipsis.
+    QString shownTitle(int column) const;
 
     // The rows' area starts here, in client coordinates.
     QPoint viewportOrigin() const;
@@ -54,6 +62,7 @@ public:
     void validate(const RECT &rect);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -62,6 +71,7 @@ private:
     friend class RowPanelStyle;
     friend class LabelEditor;
 
+    void fitRowsToFont();
     WindowData *windowData() const;
     // Sends a notification to the parent window; 0 when there is none.
     LRESULT notify(NMHDR *header, UINT code) const;

@@ -18,6 +18,23 @@ PushButtonWidget::PushButtonWidget(const QString &text, DWORD style, QWidget *pa
 
 QSize PushButtonWidget::sizeHint() const { return QPushButton::sizeHint(); }
 
+QRect PushButtonWidget::labelArea() const
+{
+    // The label keeps 2 pixels off the button's edge; the default button's
+    // dark frame takes one more.
+    const int inset = isDefault() ? 3 : 2;
+    return rect().adjusted(inset, inset, -inset, -inset);
+}
+
+QRect PushButtonWidget::textArea() const
+{
+    // An image sits at the left, the text is centred in what remains.
+    QRect area = labelArea();
+    if (!icon().isNull())
+        area.setLeft(area.left() + 2 + iconSize().width() + 2);
+    return area;
+}
+
 void PushButtonWidget::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
@@ -28,21 +45,38 @@ void PushButtonWidget::paintEvent(QPaintEvent *)
     const QSize imageSize = option.iconSize;
     option.text.clear();
     option.icon = QIcon();
-    painter.drawControl(QStyle::CE_PushButton, option);
-
-    QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    if (isDown() || isChecked()) {
-        area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
-                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    // The toolkit's style marks the default button with nothing; the classic
+    // look puts a dark frame around it (the button that Enter presses, which
+    // moves to a push button while that has the focus) and draws the
+    // button's own edge inside.
+    option.features &= ~(QStyleOptionButton::DefaultButton | QStyleOptionButton::AutoDefaultButton);
+    if (isDefault()) {
+        painter.setPen(palette().color(QPalette::Shadow));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        option.rect = rect().adjusted(1, 1, -1, -1);
     }
-    // An image sits at the left, the text is centred in what remains.
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = option.rect.adjusted(3, 3, -3, -3);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+
+    QRect area = labelArea();
+    QRect textRect = textArea();
+    if (isDown() || isChecked()) {
+        const QPoint shift(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+        area.translate(shift);
+        textRect.translate(shift);
+    }
     if (!image.isNull()) {
         const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
         const QPixmap pixmap = image.pixmap(imageSize, devicePixelRatio(), mode);
-        const QSize drawn = pixmap.deviceIndependentSize().toSize();
-        const int top = area.top() + (area.height() - drawn.height()) / 2;
+        const int top = area.top() + (area.height() - pixmap.deviceIndependentSize().toSize().height()) / 2;
         painter.drawPixmap(area.left() + 2, top, pixmap);
-        area.setLeft(area.left() + 2 + drawn.width() + 2);
     }
     int flags = Qt::TextShowMnemonic;
     switch (m_style & BS_CENTER) {
@@ -60,7 +94,7 @@ void PushButtonWidget::paintEvent(QPaintEvent *)
     if (m_style & BS_MULTILINE)
         flags |= Qt::TextWordWrap;
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(area, flags, label);
+    painter.drawText(textRect, flags, label);
 }
 
 ComboBoxWidget::ComboBoxWidget(DWORD style, QWidget *parent) : QComboBox(parent)

@@ -16,11 +16,16 @@ public:
     PushButtonWidget(const QString &text, DWORD style, QWidget *parent);
 
     QSize sizeHint() const override;
+    // Where the text is drawn while the button is up.
+    QRect textArea() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The image and the text, while the button is up.
+    QRect labelArea() const;
+
     DWORD m_style;
 };
 

@@ -2,11 +2,14 @@
 #include "vxlprogramtest.h"
 #include "fulledition/drqdlg.h"
 #include "devicemapfolder.h"
+#include "dialoglook.h"
 #include "fakemeter.h"
 #include "guitest.h"
 #include "mfc/dc.h"
 #include "mfc/dialogbuilder.h"
+#include "mfc/gdi.h"
 #include "mfc/icon.h"
+#include "mfc/listview.h"
 #include "mfc/resources.h"
 #include "resources/resource.h"
 
@@ -17,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -37,8 +41,9 @@ TEST_F(MainDialogTest, ComesUpWithEveryControlInPlaceTheStatusIconsAndTheFocusOn
         ASSERT_EQ(t->controls.size(), 47u);
         EXPECT_EQ(guitest::Controls(window).size(), 47u);
         EXPECT_EQ(guitest::Utf8(window->windowTitle()), "Power Meter");
-        const mfc::DialogUnits units = mfc::DialogUnits::ForFont(mfc::DialogFont(*t));
-        EXPECT_EQ(window->size(), units.toPixels(0, 0, 518, 356).size());
+        const mfc::DialogUnits units = mfc::DialogUnits::ForTemplate(*t);
+        // 518 x 356 units on the system font's 8 x 16 grid, at 96 DPI.
+        EXPECT_EQ(window->size(), QSize(1036, 712));
         std::vector<int> tabStops;
         for (size_t i = 0; i < t->controls.size(); ++i) {
             const mfc::ControlTemplate &control = t->controls[i];
@@ -82,11 +87,42 @@ TEST_F(MainDialogTest, ComesUpWithEveryControlInPlaceTheStatusIconsAndTheFocusOn
         EXPECT_EQ(dlg.m_selectedPort, -1);
         EXPECT_EQ(dlg.m_language, 0);
 
-        guitest::SaveScreenshot(window, "vxl_main_dialog");
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(result, FALSE);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+TEST_F(MainDialogTest, EveryTextThatFitsTheOriginalGridFitsItsControlInEachLanguage)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *window) {
+        // 13 static texts, 12 push buttons and 7 column titles.
+        dialoglook::CheckEveryLanguage(window, "vxl", 32);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(MainDialogTest, TheLiveReadingShowsTheDialogsFaceAndTheListAboutTenRows)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *window) {
+        // A read-only edit, painted as the dialog's face.
+        auto *live = qobject_cast<QPlainTextEdit *>(guitest::Control(window, IDC_EDIT_LIVE));
+        ASSERT_NE(live, nullptr);
+        const QImage shown = live->grab().toImage();
+        const QRgb inside = shown.pixel(shown.width() / 2, shown.height() / 2);
+        EXPECT_EQ(RGB(qRed(inside), qGreen(inside), qBlue(inside)), GetSysColor(COLOR_BTNFACE));
+
+        // Rows as tall as the list-view makes them for the dialog's font:
+        // about ten show at once.
+        for (int row = 0; row < 20; ++row)
+            dlg.m_list.InsertItem(row, std::to_string(row + 1).c_str());
+        mfc::ListView *view = dlg.m_list.View();
+        EXPECT_LE(view->rowHeight(0), view->fontMetrics().height() + 5);
+        const int visible = view->viewport()->height() / view->rowHeight(0);
+        EXPECT_GE(visible, 9);
+        EXPECT_LE(visible, 11);
+        dlg.EndDialog(IDOK);
+    });
 }
 
 TEST_F(MainDialogTest, ReadsTheWavelengthListUpToTheFirstMissingKey)
@@ -176,6 +212,11 @@ QWidget *openAbout(QWidget *window, std::function<void(QMenu *)> choose, std::fu
             EXPECT_EQ(guitest::Utf8(qobject_cast<QLabel *>(controls.at(1))->text()), "Power Meter");
             EXPECT_EQ(guitest::Utf8(qobject_cast<QPushButton *>(controls.at(3))->text()), "close");
             EXPECT_FALSE(window->isEnabled() && window->isActiveWindow());
+            // 235 x 55 units on the 6 x 12 grid of its font, at 96 DPI.
+            EXPECT_EQ(about->size(), QSize(353, 83));
+            const dialoglook::Check check = dialoglook::CheckTexts(about, IDD_ABOUTBOX);
+            EXPECT_EQ(check.checked, 3);
+            EXPECT_TRUE(check.clipped.empty()) << dialoglook::Lines(check.clipped);
             guitest::SaveScreenshot(about, "vxl_about_box");
             close(about);
         });

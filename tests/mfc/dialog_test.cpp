@@ -33,7 +33,7 @@ TEST_F(FrameworkTest, BuildsControlsAtTheirTemplatePlacesWithTheirClasses)
     CTestDlg dlg;
     RunDialog(dlg, [&](QWidget *dialog) {
         const mfc::DialogTemplate *t = mfc::FindDialogTemplate(IDD_TEST);
-        const mfc::DialogUnits units = mfc::DialogUnits::ForFont(mfc::DialogFont(*t));
+        const mfc::DialogUnits units = mfc::DialogUnits::ForTemplate(*t);
         EXPECT_GT(units.baseX, 3);
         EXPECT_GT(units.baseY, 8);
         EXPECT_EQ(dialog->size(), units.toPixels(0, 0, 300, 200).size());

@@ -3,6 +3,7 @@
 #include "drqprogramtest.h"
 
 #include "devicemapfolder.h"
+#include "dialoglook.h"
 #include "fakemeter.h"
 #include "mfc/dialogbuilder.h"
 #include "mfc/icon.h"
@@ -33,8 +34,9 @@ TEST_F(RefMainDialogTest, ComesUpWithTheFirst44ControlsOfTheFullDialogOnItsOwnTa
         EXPECT_EQ(t->weight, 0);
         EXPECT_EQ(t->charset, 1);
         EXPECT_EQ(guitest::Utf8(window->windowTitle()), "Power Meter 20210309");
-        const mfc::DialogUnits units = mfc::DialogUnits::ForFont(mfc::DialogFont(*t));
-        EXPECT_EQ(window->size(), units.toPixels(0, 0, 518, 414).size());
+        const mfc::DialogUnits units = mfc::DialogUnits::ForTemplate(*t);
+        // 518 x 414 units on the system font's 8 x 16 grid, at 96 DPI.
+        EXPECT_EQ(window->size(), QSize(1036, 828));
 
         // The same controls as the full edition's first 44, in the same
         // (tab) order, each where this edition's template puts it.
@@ -72,7 +74,15 @@ TEST_F(RefMainDialogTest, ComesUpWithTheFirst44ControlsOfTheFullDialogOnItsOwnTa
         EXPECT_FALSE(dlg.HasMessageHandler(WM_TIMER));
         EXPECT_TRUE(dlg.HasMessageHandler(WM_SERIAL_BYTE));
 
-        guitest::SaveScreenshot(window, "drq_main_dialog");
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(RefMainDialogTest, EveryTextThatFitsTheOriginalGridFitsItsControlInEachLanguage)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *window) {
+        // 13 static texts, 11 push buttons and 7 column titles.
+        dialoglook::CheckEveryLanguage(window, "drq", 31);
         dlg.EndDialog(IDOK);
     });
 }
@@ -108,6 +118,11 @@ TEST_F(RefMainDialogTest, AboutBoxShowsTheReferenceEditionsSecondLine)
                 QWidget *about = guitest::ActiveDialog();
                 ASSERT_TRUE(about && about != window);
                 caption = guitest::Utf8(about->windowTitle());
+                EXPECT_EQ(about->size(), QSize(353, 83));
+                const dialoglook::Check check = dialoglook::CheckTexts(about, IDD_ABOUTBOX);
+                EXPECT_EQ(check.checked, 3);
+                EXPECT_TRUE(check.clipped.empty()) << dialoglook::Lines(check.clipped);
+                guitest::SaveScreenshot(about, "drq_about_box");
                 for (QWidget *control : guitest::Controls(about))
                     if (auto *label = qobject_cast<QLabel *>(control); label && label->pixmap().isNull())
                         labels.push_back(guitest::Utf8(label->text()));
