@@ -42,6 +42,7 @@ public:
     void SetText(int row, int column, std::string_view text);
     void ClearValue(int row, int column);
     const CellValue *Find(int row, int column) const;
+    // The text of a cell; a NUL follows it, so data() may go to C functions.
     std::string_view TextOf(const CellValue &cell) const;
 
     void SetColumnWidth(int firstColumn, int lastColumn, double width);
@@ -72,7 +73,8 @@ private:
 
     std::string m_name;
     std::map<int, std::vector<CellValue>> m_rows;   // each row sorted by column
-    std::string m_text;                             // all cell texts, one after another
+    std::pair<const int, std::vector<CellValue>> *m_lastRow = nullptr;   // of m_rows, written last
+    std::string m_text;                             // all cell texts, each followed by a NUL
     std::map<int, double> m_widths;
     std::vector<RangeRef> m_merges;
     std::vector<FormatChange> m_formats;
