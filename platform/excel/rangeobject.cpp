@@ -27,7 +27,7 @@ void StoreValue(SheetModel &sheet, int row, int column, const VARIANT &value)
     case VT_BSTR:
         if (SysStringLen(value.bstrVal) > kMaxCellText)
             throw DispatchError(E_INVALIDARG, "The text is longer than a cell can hold.");
-        sheet.SetText(row, column, BstrToAnsi(value.bstrVal));
+        sheet.SetText(row, column, value.bstrVal, SysStringLen(value.bstrVal));
         break;
     default:
         throw DispatchError(DISP_E_TYPEMISMATCH, "Type mismatch: cell value.");

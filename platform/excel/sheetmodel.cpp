@@ -1,5 +1,7 @@
 #include "excel/sheetmodel.h"
 
+#include "ole/bstr.h"
+
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -79,6 +81,21 @@ void SheetModel::SetText(int row, int column, std::string_view text)
     cell.offset = m_text.size();
     m_text.append(text);
     m_text.push_back('\0');
+}
+
+void SheetModel::SetText(int row, int column, const char16_t *text, size_t length)
+{
+    if (length == 0) {
+        ClearValue(row, column);
+        return;
+    }
+    const size_t offset = m_text.size();
+    AppendUtf16AsUtf8(m_text, text, length);
+    m_text.push_back('\0');
+    CellValue &cell = Slot(row, column);
+    cell.kind = CellValue::kText;
+    cell.length = static_cast<uint32_t>(m_text.size() - 1 - offset);
+    cell.offset = offset;
 }
 
 void SheetModel::ClearValue(int row, int column)

@@ -40,6 +40,9 @@ public:
     void SetNumber(int row, int column, double value);
     // An empty text leaves the cell empty, as typing nothing into it would.
     void SetText(int row, int column, std::string_view text);
+    // The same from UTF-16, as automation passes texts, converted straight
+    // into the sheet's text store.
+    void SetText(int row, int column, const char16_t *text, size_t length);
     void ClearValue(int row, int column);
     const CellValue *Find(int row, int column) const;
     // The text of a cell; a NUL follows it, so data() may go to C functions.
