@@ -242,7 +242,8 @@ void SheetModel::ForEachCell(
 
         while (stored != m_rows.end() && stored->first < row)
             ++stored;
-        const std::vector<CellValue> &cells = stored != m_rows.end() && stored->first == row ? stored->second : kNoCells;
+        const bool hasCells = stored != m_rows.end() && stored->first == row;
+        const std::vector<CellValue> &cells = hasCells ? stored->second : kNoCells;
         own.clear();
         for (const CellValue &cell : cells)
             own.push_back(cell.column);
