@@ -200,15 +200,21 @@ RangeRef SheetModel::UsedRange() const
 void SheetModel::ForEachCell(
     const std::function<void(int, int, const CellValue *, const CellFormat &)> &visit) const
 {
-    std::vector<int> rows;
-    rows.reserve(m_rows.size());
-    for (const auto &entry : m_rows)
-        rows.push_back(entry.first);
+    // The rows with values come sorted; only the few spans of merges and
+    // formats need sorting before the two are joined.
+    std::vector<int> spanned;
     for (const RangeRef &merge : m_merges)
-        AppendSpan(rows, merge.top, merge.bottom);
+        AppendSpan(spanned, merge.top, merge.bottom);
     for (const FormatChange &change : m_formats)
-        AppendSpan(rows, change.area.top, change.area.bottom);
-    SortUnique(rows);
+        AppendSpan(spanned, change.area.top, change.area.bottom);
+    SortUnique(spanned);
+    std::vector<int> valued;
+    valued.reserve(m_rows.size());
+    for (const auto &entry : m_rows)
+        valued.push_back(entry.first);
+    std::vector<int> rows;
+    rows.reserve(valued.size() + spanned.size());
+    std::set_union(valued.begin(), valued.end(), spanned.begin(), spanned.end(), std::back_inserter(rows));
 
     // Rows in a run under the same formats and merges share their
     // formatted columns, which are worked out once for the run.
