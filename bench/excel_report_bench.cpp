@@ -1,16 +1,14 @@
 // A report of 65,535 records, from the click on the save-or-print button of
 // the full edition to the .xlsx file written, against libxlsxwriter alone
-// writing the same cells and formats. The ratio counters are the goals: time
-// at most 1.5, peak memory at most 2. The automation server driven without
-// the dialog is timed as well, to tell the dialog's share from the server's.
+// writing the same cells, formats and row heights. The ratio counters are
+// measured against their goals: time at most 1.3, peak memory at most 1.5.
 #include "console/drq.h"
 #include "fulledition/drqdlg.h"
 #include "excel/handover.h"
 #include "excel/reportfolder.h"
 #include "guitest.h"
 #include "mfc/framework.h"
-#include "ole/com.h"
-#include "reportsteps.h"
+#include "excel/rowheight.h"
 #include "resources/resource.h"
 
 #include <benchmark/benchmark.h>
@@ -20,25 +18,40 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kRecords = 65535;
+constexpr double kTimeGoal = 1.3;
+constexpr double kMemoryGoal = 1.5;
+
+// What the user has in the dialog when clicking.
+struct ReportInput {
+    int recordCount = 0;
+    // Sub-items 0 to 6 of each list row.
+    std::vector<std::array<std::string, 7>> rows;
+    // Edits 1005 to 1009: company, model, serial number, operator, notes.
+    std::array<std::string, 5> user;
+};
 
 // Deletes each workbook as soon as it is handed over, so that the folder
 // does not fill up over the iterations.
 class DiscardingHandOver : public excel::HandOver {
 public:
     bool IsAvailable() override { return true; }
-    bool Open(const std::string &path) override
+    bool Open(const std::string &path, LateFailure) override
     {
         std::filesystem::remove(path);
         return true;
@@ -49,7 +62,6 @@ const ReportInput &Input()
 {
     static const ReportInput input = [] {
         ReportInput in;
-        in.language = 0;
         in.recordCount = kRecords;
         in.user = {"ACME Fibre Networks", "VXL-100", "SN 2026-0042", "Operator Name", "field test"};
         char date[32], reading[32], reference[32], result[32];
@@ -81,14 +93,6 @@ void UseBenchFolderAndHandOver()
 {
     excel::SetReportFolderForTesting(Folder() + "/server");
     excel::SetHandOverForTesting(std::make_shared<DiscardingHandOver>());
-}
-
-void ThroughServer()
-{
-    UseBenchFolderAndHandOver();
-    CoInitialize(nullptr);
-    if (!WriteReport(Input()))
-        throw std::runtime_error("the server did not start");
 }
 
 // The program's main dialog, running modally while the benchmarks run.
@@ -165,6 +169,21 @@ void LibraryAlone()
         worksheet_write_blank(sheet, r, 5, wrapOnly);
         worksheet_write_blank(sheet, r, 6, wrapOnly);
     }
+    // The heights the title and the wrapped user information need.
+    const struct {
+        lxw_row_t row;
+        const char *text;
+        double width, size;
+        bool bold;
+    } tallest[] = {{0, "VXL Power Meter Test Report", 96.43, 16, true},
+                   {1, in.user[0].c_str(), 13, 11, false},
+                   {2, in.user[1].c_str(), 13, 11, false},
+                   {3, in.user[2].c_str(), 13, 11, false}};
+    for (const auto &t : tallest) {
+        const double height = excel::LinesHeight(t.text, excel::WrappedLines(t.text, t.width, t.size, t.bold), t.size);
+        if (height > LXW_DEF_ROW_HEIGHT)
+            worksheet_set_row(sheet, t.row, height, nullptr);
+    }
     worksheet_write_string(sheet, 1, 3, "Operator:", label);
     worksheet_write_string(sheet, 2, 3, "Notes:", label);
     worksheet_write_blank(sheet, 3, 3, wrapOnly);
@@ -189,11 +208,30 @@ void LibraryAlone()
     std::filesystem::remove(path);
 }
 
-double Seconds(void (*work)())
+struct Spent {
+    double wall;
+    double cpu;   // of this thread, where all of both runs' work is done
+};
+
+double ThreadCpuSeconds()
 {
-    auto start = std::chrono::steady_clock::now();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+Spent Measure(void (*work)())
+{
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuSeconds();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(), ThreadCpuSeconds() - cpu};
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 long StatusKb(const char *field)
@@ -233,13 +271,6 @@ void BM_ReportFromTheClick(benchmark::State &state)
 }
 BENCHMARK(BM_ReportFromTheClick)->Unit(benchmark::kMillisecond);
 
-void BM_ReportThroughServer(benchmark::State &state)
-{
-    for (auto _ : state)
-        ThroughServer();
-}
-BENCHMARK(BM_ReportThroughServer)->Unit(benchmark::kMillisecond);
-
 void BM_LibxlsxwriterAlone(benchmark::State &state)
 {
     for (auto _ : state)
@@ -249,21 +280,29 @@ BENCHMARK(BM_LibxlsxwriterAlone)->Unit(benchmark::kMillisecond);
 
 void BM_ClickOverLibraryRatio(benchmark::State &state)
 {
-    double click = 0, direct = 0;
+    // Each pair runs back to back; the median of the pairs' ratios keeps a
+    // burst of other work on a shared machine from deciding the figure. The
+    // goal is for the processor time; the wall-clock ratio is shown beside.
+    std::vector<double> cpuRatios, wallRatios;
     for (auto _ : state) {
-        direct += Seconds(LibraryAlone);
-        click += Seconds(FromTheClick);
+        const Spent direct = Measure(LibraryAlone);
+        const Spent click = Measure(FromTheClick);
+        cpuRatios.push_back(click.cpu / direct.cpu);
+        wallRatios.push_back(click.wall / direct.wall);
     }
-    state.counters["time_ratio"] = click / direct;
+    state.counters["time_ratio"] = Median(cpuRatios);
+    state.counters["wall_time_ratio"] = Median(wallRatios);
     // The library first: what the click leaves in the allocator's free lists
     // would otherwise lower the library's figure.
     const long directPeak = PeakGrowthKb(LibraryAlone);
     const long clickPeak = PeakGrowthKb(FromTheClick);
     state.counters["memory_ratio"] = static_cast<double>(clickPeak) / static_cast<double>(directPeak);
+    state.counters["time_goal"] = kTimeGoal;
+    state.counters["memory_goal"] = kMemoryGoal;
     state.counters["click_peak_MB"] = clickPeak / 1024.0;
     state.counters["library_peak_MB"] = directPeak / 1024.0;
 }
-BENCHMARK(BM_ClickOverLibraryRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClickOverLibraryRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

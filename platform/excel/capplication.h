@@ -1,6 +1,7 @@
 // Excel's Application object, driven through its dispatch identifiers.
 #pragma once
 
+#include "excel/dispids.h"
 #include "ole/oledispatchdriver.h"
 
 class CApplication : public COleDispatchDriver {
@@ -12,9 +13,9 @@ public:
     LPDISPATCH get_Workbooks()
     {
         LPDISPATCH result = nullptr;
-        GetProperty(0x23C, VT_DISPATCH, &result);
+        GetProperty(excel::dispid::kWorkbooks, VT_DISPATCH, &result);
         return result;
     }
-    void put_Visible(BOOL newValue) { SetProperty(0x22E, VT_BOOL, newValue); }
-    void put_UserControl(BOOL newValue) { SetProperty(0x4BA, VT_BOOL, newValue); }
+    void put_Visible(BOOL newValue) { SetProperty(excel::dispid::kVisible, VT_BOOL, newValue); }
+    void put_UserControl(BOOL newValue) { SetProperty(excel::dispid::kUserControl, VT_BOOL, newValue); }
 };

@@ -1,6 +1,7 @@
 // Excel's Font object (named so as not to meet the framework's CFont).
 #pragma once
 
+#include "excel/dispids.h"
 #include "ole/oledispatchdriver.h"
 
 class CFont0 : public COleDispatchDriver {
@@ -9,7 +10,7 @@ public:
     CFont0(LPDISPATCH dispatch) : COleDispatchDriver(dispatch) {}
     using COleDispatchDriver::operator=;
 
-    void put_Size(const VARIANT &newValue) { SetProperty(0x68, VT_VARIANT, &newValue); }
-    void put_Bold(const VARIANT &newValue) { SetProperty(0x60, VT_VARIANT, &newValue); }
-    void put_Color(const VARIANT &newValue) { SetProperty(0x63, VT_VARIANT, &newValue); }
+    void put_Size(const VARIANT &newValue) { SetProperty(excel::dispid::kSize, VT_VARIANT, &newValue); }
+    void put_Bold(const VARIANT &newValue) { SetProperty(excel::dispid::kBold, VT_VARIANT, &newValue); }
+    void put_Color(const VARIANT &newValue) { SetProperty(excel::dispid::kColor, VT_VARIANT, &newValue); }
 };

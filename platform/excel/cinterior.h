@@ -1,6 +1,7 @@
 // Excel's Interior object (the fill of a range).
 #pragma once
 
+#include "excel/dispids.h"
 #include "ole/oledispatchdriver.h"
 
 class CInterior : public COleDispatchDriver {
@@ -9,5 +10,5 @@ public:
     CInterior(LPDISPATCH dispatch) : COleDispatchDriver(dispatch) {}
     using COleDispatchDriver::operator=;
 
-    void put_ColorIndex(const VARIANT &newValue) { SetProperty(0x61, VT_VARIANT, &newValue); }
+    void put_ColorIndex(const VARIANT &newValue) { SetProperty(excel::dispid::kColorIndex, VT_VARIANT, &newValue); }
 };

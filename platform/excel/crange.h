@@ -1,6 +1,7 @@
 // Excel's Range object.
 #pragma once
 
+#include "excel/dispids.h"
 #include "ole/oledispatchdriver.h"
 
 class CRange : public COleDispatchDriver {
@@ -12,28 +13,35 @@ public:
     void put_Item(const VARIANT &RowIndex, const VARIANT &ColumnIndex, const VARIANT &newValue)
     {
         static const BYTE params[] = VTS_VARIANT VTS_VARIANT VTS_VARIANT;
-        InvokeHelper(0xAA, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, &RowIndex, &ColumnIndex, &newValue);
+        InvokeHelper(excel::dispid::kItem, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, &RowIndex, &ColumnIndex,
+                     &newValue);
     }
-    void put_Value2(const VARIANT &newValue) { SetProperty(0x56C, VT_VARIANT, &newValue); }
-    void put_ColumnWidth(const VARIANT &newValue) { SetProperty(0xF2, VT_VARIANT, &newValue); }
+    void put_Value2(const VARIANT &newValue) { SetProperty(excel::dispid::kValue2, VT_VARIANT, &newValue); }
+    void put_ColumnWidth(const VARIANT &newValue) { SetProperty(excel::dispid::kColumnWidth, VT_VARIANT, &newValue); }
     void Merge(const VARIANT &Across)
     {
         static const BYTE params[] = VTS_VARIANT;
-        InvokeHelper(0x234, DISPATCH_METHOD, VT_EMPTY, nullptr, params, &Across);
+        InvokeHelper(excel::dispid::kMerge, DISPATCH_METHOD, VT_EMPTY, nullptr, params, &Across);
     }
-    void put_HorizontalAlignment(const VARIANT &newValue) { SetProperty(0x88, VT_VARIANT, &newValue); }
-    void put_VerticalAlignment(const VARIANT &newValue) { SetProperty(0x89, VT_VARIANT, &newValue); }
-    void put_WrapText(const VARIANT &newValue) { SetProperty(0x114, VT_VARIANT, &newValue); }
+    void put_HorizontalAlignment(const VARIANT &newValue)
+    {
+        SetProperty(excel::dispid::kHorizontalAlignment, VT_VARIANT, &newValue);
+    }
+    void put_VerticalAlignment(const VARIANT &newValue)
+    {
+        SetProperty(excel::dispid::kVerticalAlignment, VT_VARIANT, &newValue);
+    }
+    void put_WrapText(const VARIANT &newValue) { SetProperty(excel::dispid::kWrapText, VT_VARIANT, &newValue); }
     LPDISPATCH get_Font()
     {
         LPDISPATCH result = nullptr;
-        GetProperty(0x92, VT_DISPATCH, &result);
+        GetProperty(excel::dispid::kFont, VT_DISPATCH, &result);
         return result;
     }
     LPDISPATCH get_Interior()
     {
         LPDISPATCH result = nullptr;
-        GetProperty(0x81, VT_DISPATCH, &result);
+        GetProperty(excel::dispid::kInterior, VT_DISPATCH, &result);
         return result;
     }
     // The result belongs to the caller (VariantClear).
@@ -42,7 +50,8 @@ public:
         static const BYTE params[] = VTS_VARIANT VTS_I4 VTS_I4 VTS_VARIANT;
         VARIANT result;
         VariantInit(&result);
-        InvokeHelper(0x42B, DISPATCH_METHOD, VT_VARIANT, &result, params, &LineStyle, Weight, ColorIndex, &Color);
+        InvokeHelper(excel::dispid::kBorderAround, DISPATCH_METHOD, VT_VARIANT, &result, params, &LineStyle, Weight,
+                     ColorIndex, &Color);
         return result;
     }
 };

@@ -1,6 +1,7 @@
 // Excel's Sheets collection of a workbook.
 #pragma once
 
+#include "excel/dispids.h"
 #include "ole/oledispatchdriver.h"
 
 class CSheets : public COleDispatchDriver {
@@ -13,7 +14,7 @@ public:
     {
         static const BYTE params[] = VTS_VARIANT;
         LPDISPATCH result = nullptr;
-        InvokeHelper(0xAA, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, params, &Index);
+        InvokeHelper(excel::dispid::kItem, DISPATCH_PROPERTYGET, VT_DISPATCH, &result, params, &Index);
         return result;
     }
 };

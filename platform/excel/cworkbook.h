@@ -1,6 +1,7 @@
 // Excel's Workbook object.
 #pragma once
 
+#include "excel/dispids.h"
 #include "ole/oledispatchdriver.h"
 
 class CWorkbook : public COleDispatchDriver {
@@ -12,7 +13,7 @@ public:
     LPDISPATCH get_Sheets()
     {
         LPDISPATCH result = nullptr;
-        GetProperty(0x1E5, VT_DISPATCH, &result);
+        GetProperty(excel::dispid::kSheets, VT_DISPATCH, &result);
         return result;
     }
 };

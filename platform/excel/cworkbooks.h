@@ -1,6 +1,7 @@
 // Excel's Workbooks collection.
 #pragma once
 
+#include "excel/dispids.h"
 #include "ole/oledispatchdriver.h"
 
 class CWorkbooks : public COleDispatchDriver {
@@ -13,7 +14,7 @@ public:
     {
         static const BYTE params[] = VTS_VARIANT;
         LPDISPATCH result = nullptr;
-        InvokeHelper(0xB5, DISPATCH_METHOD, VT_DISPATCH, &result, params, &Template);
+        InvokeHelper(excel::dispid::kAdd, DISPATCH_METHOD, VT_DISPATCH, &result, params, &Template);
         return result;
     }
 };

@@ -2,14 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 extern char **environ;
 
@@ -19,24 +17,35 @@ namespace {
 
 const char kXlsxType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
-bool FindOnPath(const std::string &name)
+// The full path of the program `name` in the folders of `searchPath`, or
+// an empty text.
+std::string FindOnPath(const std::string &searchPath, const std::string &name)
 {
-    const char *path = std::getenv("PATH");
-    if (!path)
-        return false;
-    std::string list = path;
-    for (size_t start = 0; start <= list.size();) {
-        size_t end = list.find(':', start);
+    for (size_t start = 0; start <= searchPath.size();) {
+        size_t end = searchPath.find(':', start);
         if (end == std::string::npos)
-            end = list.size();
-        std::string folder = list.substr(start, end - start);
+            end = searchPath.size();
+        std::string folder = searchPath.substr(start, end - start);
         std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
         struct stat info;
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
-            return true;
+            return candidate;
         start = end + 1;
     }
-    return false;
+    return {};
+}
+
+// The process's environment with PATH set to `searchPath`, taken once, so
+// that no later change of the environment races with a start.
+std::vector<std::string> EnvironmentWithPath(const std::string &searchPath)
+{
+    std::vector<std::string> copy;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        if (std::strncmp(*entry, "PATH=", 5) != 0)
+            copy.emplace_back(*entry);
+    }
+    copy.push_back("PATH=" + searchPath);
+    return copy;
 }
 
 // A child keeps nothing of ours open (the serial port above all, whose lock
@@ -66,6 +75,25 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
+// Starts `program` with `arguments` in `environment`; -1 when it cannot.
+pid_t Spawn(const std::string &program, std::vector<std::string> arguments,
+            const std::vector<std::string> &environment, int stdoutFd)
+{
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+    SpawnActions actions(stdoutFd);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
 int WaitFor(pid_t pid)
 {
     int status = 0;
@@ -76,20 +104,19 @@ int WaitFor(pid_t pid)
     return status;
 }
 
+bool ExitedWell(int status)
+{
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The first line that "xdg-mime query default" prints for the type.
-std::string DefaultProgramFor(const char *type)
+std::string DefaultProgramFor(const std::string &xdgMime, const std::vector<std::string> &environment,
+                              const char *type)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return {};
-    pid_t pid = -1;
-    {
-        SpawnActions actions(fds[1]);
-        std::vector<char *> argv = {const_cast<char *>("xdg-mime"), const_cast<char *>("query"),
-                                    const_cast<char *>("default"), const_cast<char *>(type), nullptr};
-        if (posix_spawnp(&pid, "xdg-mime", actions.Get(), nullptr, argv.data(), environ) != 0)
-            pid = -1;
-    }
+    pid_t pid = Spawn(xdgMime, {"xdg-mime", "query", "default", type}, environment, fds[1]);
     close(fds[1]);
     std::string output;
     char buffer[256];
@@ -101,32 +128,76 @@ std::string DefaultProgramFor(const char *type)
             break;
     }
     close(fds[0]);
-    if (pid < 0)
+    if (pid < 0 || !ExitedWell(WaitFor(pid)))
         return {};
-    int status = WaitFor(pid);
-    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    size_t end = output.find_first_of("\r\n");
-    return output.substr(0, end);
+    return output.substr(0, output.find_first_of("\r\n"));
+}
+
+std::string PathOfEnvironment()
+{
+    const char *path = std::getenv("PATH");
+    return path ? path : "";
 }
 
 } // namespace
 
-bool DesktopHandOver::IsAvailable()
+DesktopHandOver::DesktopHandOver() : DesktopHandOver(PathOfEnvironment())
 {
-    return FindOnPath("xdg-open") && !DefaultProgramFor(kXlsxType).empty();
 }
 
-bool DesktopHandOver::Open(const std::string &path)
+DesktopHandOver::DesktopHandOver(const std::string &searchPath)
+    : m_searchPath(searchPath), m_environment(EnvironmentWithPath(searchPath))
 {
-    SpawnActions actions(-1);
-    std::string file = path;
-    std::vector<char *> argv = {const_cast<char *>("xdg-open"), file.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "xdg-open", actions.Get(), nullptr, argv.data(), environ) != 0)
+    std::lock_guard lock(m_mutex);
+    StartLookup();
+}
+
+DesktopHandOver::~DesktopHandOver()
+{
+    if (m_lookup.joinable())
+        m_lookup.join();
+}
+
+void DesktopHandOver::StartLookup()
+{
+    // Called with the mutex held and no lookup running.
+    if (m_lookup.joinable())
+        m_lookup.join();
+    m_looking = true;
+    m_lookup = std::thread([this] {
+        std::string xdgMime = FindOnPath(m_searchPath, "xdg-mime");
+        bool available = !FindOnPath(m_searchPath, "xdg-open").empty() && !xdgMime.empty() &&
+                         !DefaultProgramFor(xdgMime, m_environment, kXlsxType).empty();
+        std::lock_guard lock(m_mutex);
+        m_available = available;
+        m_looking = false;
+        m_answered.notify_all();
+    });
+}
+
+bool DesktopHandOver::IsAvailable()
+{
+    std::unique_lock lock(m_mutex);
+    m_answered.wait(lock, [this] { return m_available.has_value(); });
+    const bool available = *m_available;
+    if (!m_looking)
+        StartLookup();
+    return available;
+}
+
+bool DesktopHandOver::Open(const std::string &path, LateFailure failedLater)
+{
+    const std::string xdgOpen = FindOnPath(m_searchPath, "xdg-open");
+    if (xdgOpen.empty())
+        return false;
+    pid_t pid = Spawn(xdgOpen, {"xdg-open", path}, m_environment, -1);
+    if (pid < 0)
         return false;
     // xdg-open may wait for the program; reap it whenever it ends.
-    std::thread([pid] { WaitFor(pid); }).detach();
+    std::thread([pid, failedLater = std::move(failedLater)] {
+        if (!ExitedWell(WaitFor(pid)) && failedLater)
+            failedLater();
+    }).detach();
     return true;
 }
 

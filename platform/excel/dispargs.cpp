@@ -18,6 +18,13 @@ DispatchError::DispatchError(SCODE code, const std::string &description)
 {
 }
 
+DispatchError DispatchError::Told(SCODE code, const std::string &description)
+{
+    DispatchError error(code, description);
+    error.standsAlone = true;
+    return error;
+}
+
 DispArgs::DispArgs(const DISPPARAMS &params, bool put)
     : m_params(params), m_count(put ? params.cArgs - 1 : params.cArgs)
 {

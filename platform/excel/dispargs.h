@@ -9,11 +9,19 @@
 
 namespace excel {
 
-// Reported to the caller as DISP_E_EXCEPTION with this code and text.
+// Reported to the caller as DISP_E_EXCEPTION with this code and text. The
+// text follows the name of the member that failed, as Excel words it, unless
+// it is the user's to read as it stands (see Told).
 class DispatchError : public std::runtime_error {
 public:
     DispatchError(SCODE code, const std::string &description);
     SCODE scode;
+    bool standsAlone = false;
+
+    // A failure the user can act on (a full disk, a spreadsheet program that
+    // does not start), worded for the user: what failed and where. It is
+    // reported as it stands, without the member that met it.
+    static DispatchError Told(SCODE code, const std::string &description);
 };
 
 class DispArgs {

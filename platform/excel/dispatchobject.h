@@ -73,7 +73,8 @@ public:
         } catch (const std::bad_alloc &) {
             return E_OUTOFMEMORY;
         } catch (const DispatchError &error) {
-            DescribeError(exception, error.scode, Failure(*member, error.what()));
+            DescribeError(exception, error.scode,
+                          error.standsAlone ? std::string(error.what()) : Failure(*member, error.what()));
         } catch (const std::exception &error) {
             DescribeError(exception, E_FAIL, Failure(*member, error.what()));
         }

@@ -1,5 +1,7 @@
 #include "excel/fontobject.h"
 
+#include "excel/dispids.h"
+
 #include <cmath>
 
 namespace excel {
@@ -7,9 +9,9 @@ namespace excel {
 std::span<const FontObject::Member> FontObject::Members()
 {
     static const Member kMembers[] = {
-        {0x68, DISPATCH_PROPERTYPUT, "Size", &FontObject::PutSize},
-        {0x60, DISPATCH_PROPERTYPUT, "Bold", &FontObject::PutBold},
-        {0x63, DISPATCH_PROPERTYPUT, "Color", &FontObject::PutColor},
+        {dispid::kSize, DISPATCH_PROPERTYPUT, "Size", &FontObject::PutSize},
+        {dispid::kBold, DISPATCH_PROPERTYPUT, "Bold", &FontObject::PutBold},
+        {dispid::kColor, DISPATCH_PROPERTYPUT, "Color", &FontObject::PutColor},
     };
     return kMembers;
 }

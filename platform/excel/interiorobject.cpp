@@ -1,5 +1,6 @@
 #include "excel/interiorobject.h"
 
+#include "excel/dispids.h"
 #include "excel/palette.h"
 #include "excel/xlconstants.h"
 
@@ -8,7 +9,7 @@ namespace excel {
 std::span<const InteriorObject::Member> InteriorObject::Members()
 {
     static const Member kMembers[] = {
-        {0x61, DISPATCH_PROPERTYPUT, "ColorIndex", &InteriorObject::PutColorIndex},
+        {dispid::kColorIndex, DISPATCH_PROPERTYPUT, "ColorIndex", &InteriorObject::PutColorIndex},
     };
     return kMembers;
 }

@@ -1,5 +1,6 @@
 #include "excel/rangeobject.h"
 
+#include "excel/dispids.h"
 #include "excel/fontobject.h"
 #include "excel/formatvalues.h"
 #include "excel/interiorobject.h"
@@ -26,7 +27,7 @@ void StoreValue(SheetModel &sheet, int row, int column, const VARIANT &value)
     case VT_BSTR:
         if (SysStringLen(value.bstrVal) > kMaxCellText)
             throw DispatchError(E_INVALIDARG, "The text is longer than a cell can hold.");
-        sheet.SetText(row, column, BstrToAnsi(value.bstrVal));
+        sheet.SetText(row, column, value.bstrVal, SysStringLen(value.bstrVal));
         break;
     default:
         throw DispatchError(DISP_E_TYPEMISMATCH, "Type mismatch: cell value.");
@@ -44,16 +45,17 @@ void StoreValue(SheetModel &sheet, int row, int column, const VARIANT &value)
 std::span<const RangeObject::Member> RangeObject::Members()
 {
     static const Member kMembers[] = {
-        {0xAA, DISPATCH_PROPERTYPUT, "Item", &RangeObject::PutItem},
-        {0x56C, DISPATCH_PROPERTYPUT, "Value2", &RangeObject::PutValue2},
-        {0xF2, DISPATCH_PROPERTYPUT, "ColumnWidth", &RangeObject::PutColumnWidth},
-        {0x234, DISPATCH_METHOD, "Merge", &RangeObject::Merge},
-        {0x88, DISPATCH_PROPERTYPUT, "HorizontalAlignment", &RangeObject::PutHorizontalAlignment},
-        {0x89, DISPATCH_PROPERTYPUT, "VerticalAlignment", &RangeObject::PutVerticalAlignment},
-        {0x114, DISPATCH_PROPERTYPUT, "WrapText", &RangeObject::PutWrapText},
-        {0x92, DISPATCH_PROPERTYGET, "Font", &RangeObject::GetFont},
-        {0x81, DISPATCH_PROPERTYGET, "Interior", &RangeObject::GetInterior},
-        {0x42B, DISPATCH_METHOD, "BorderAround", &RangeObject::BorderAround},
+        {dispid::kItem, DISPATCH_PROPERTYPUT, "Item", &RangeObject::PutItem},
+        {dispid::kValue2, DISPATCH_PROPERTYPUT, "Value2", &RangeObject::PutValue2},
+        {dispid::kColumnWidth, DISPATCH_PROPERTYPUT, "ColumnWidth", &RangeObject::PutColumnWidth},
+        {dispid::kMerge, DISPATCH_METHOD, "Merge", &RangeObject::Merge},
+        {dispid::kHorizontalAlignment, DISPATCH_PROPERTYPUT, "HorizontalAlignment",
+         &RangeObject::PutHorizontalAlignment},
+        {dispid::kVerticalAlignment, DISPATCH_PROPERTYPUT, "VerticalAlignment", &RangeObject::PutVerticalAlignment},
+        {dispid::kWrapText, DISPATCH_PROPERTYPUT, "WrapText", &RangeObject::PutWrapText},
+        {dispid::kFont, DISPATCH_PROPERTYGET, "Font", &RangeObject::GetFont},
+        {dispid::kInterior, DISPATCH_PROPERTYGET, "Interior", &RangeObject::GetInterior},
+        {dispid::kBorderAround, DISPATCH_METHOD, "BorderAround", &RangeObject::BorderAround},
     };
     return kMembers;
 }

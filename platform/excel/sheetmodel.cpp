@@ -1,6 +1,9 @@
 #include "excel/sheetmodel.h"
 
+#include "ole/bstr.h"
+
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace excel {
@@ -35,7 +38,20 @@ SheetModel::SheetModel(std::string name) : m_name(std::move(name))
 
 CellValue &SheetModel::Slot(int row, int column)
 {
-    std::vector<CellValue> &cells = m_rows[row];
+    // Cells mostly come row by row, left to right: the row just written is
+    // kept at hand, and a new row has room for a report's seven cells.
+    if (!m_lastRow || m_lastRow->first != row) {
+        auto [entry, added] = m_rows.try_emplace(row);
+        if (added)
+            entry->second.reserve(8);
+        m_lastRow = &*entry;
+    }
+    std::vector<CellValue> &cells = m_lastRow->second;
+    if (cells.empty() || cells.back().column < column) {
+        CellValue fresh{};
+        fresh.column = column;
+        return cells.emplace_back(fresh);
+    }
     auto at = std::lower_bound(cells.begin(), cells.end(), column, ColumnLess);
     if (at == cells.end() || at->column != column) {
         CellValue fresh{};
@@ -64,19 +80,43 @@ void SheetModel::SetText(int row, int column, std::string_view text)
     cell.length = static_cast<uint32_t>(text.size());
     cell.offset = m_text.size();
     m_text.append(text);
+    m_text.push_back('\0');
+}
+
+void SheetModel::SetText(int row, int column, const char16_t *text, size_t length)
+{
+    if (length == 0) {
+        ClearValue(row, column);
+        return;
+    }
+    const size_t offset = m_text.size();
+    AppendUtf16AsUtf8(m_text, text, length);
+    m_text.push_back('\0');
+    CellValue &cell = Slot(row, column);
+    cell.kind = CellValue::kText;
+    cell.length = static_cast<uint32_t>(m_text.size() - 1 - offset);
+    cell.offset = offset;
 }
 
 void SheetModel::ClearValue(int row, int column)
 {
-    auto found = m_rows.find(row);
-    if (found == m_rows.end())
-        return;
-    std::vector<CellValue> &cells = found->second;
-    auto at = std::lower_bound(cells.begin(), cells.end(), column, ColumnLess);
-    if (at != cells.end() && at->column == column)
-        cells.erase(at);
-    if (cells.empty())
-        m_rows.erase(found);
+    std::vector<CellValue> *cells = nullptr;
+    if (m_lastRow && m_lastRow->first == row) {
+        cells = &m_lastRow->second;
+    } else {
+        auto found = m_rows.find(row);
+        if (found == m_rows.end())
+            return;
+        cells = &found->second;
+    }
+    auto at = std::lower_bound(cells->begin(), cells->end(), column, ColumnLess);
+    if (at != cells->end() && at->column == column)
+        cells->erase(at);
+    if (cells->empty()) {
+        if (m_lastRow && m_lastRow->first == row)
+            m_lastRow = nullptr;
+        m_rows.erase(row);
+    }
 }
 
 const CellValue *SheetModel::Find(int row, int column) const
@@ -160,37 +200,61 @@ RangeRef SheetModel::UsedRange() const
 void SheetModel::ForEachCell(
     const std::function<void(int, int, const CellValue *, const CellFormat &)> &visit) const
 {
-    std::vector<int> rows;
-    rows.reserve(m_rows.size());
-    for (const auto &entry : m_rows)
-        rows.push_back(entry.first);
+    // The rows with values come sorted; only the few spans of merges and
+    // formats need sorting before the two are joined.
+    std::vector<int> spanned;
     for (const RangeRef &merge : m_merges)
-        AppendSpan(rows, merge.top, merge.bottom);
+        AppendSpan(spanned, merge.top, merge.bottom);
     for (const FormatChange &change : m_formats)
-        AppendSpan(rows, change.area.top, change.area.bottom);
-    SortUnique(rows);
+        AppendSpan(spanned, change.area.top, change.area.bottom);
+    SortUnique(spanned);
+    std::vector<int> valued;
+    valued.reserve(m_rows.size());
+    for (const auto &entry : m_rows)
+        valued.push_back(entry.first);
+    std::vector<int> rows;
+    rows.reserve(valued.size() + spanned.size());
+    std::set_union(valued.begin(), valued.end(), spanned.begin(), spanned.end(), std::back_inserter(rows));
 
-    std::vector<const FormatChange *> active;
-    std::vector<int> columns;
+    // Rows in a run under the same formats and merges share their
+    // formatted columns, which are worked out once for the run.
+    std::vector<const FormatChange *> active, previous;
+    std::vector<bool> merged(m_merges.size()), previousMerged;
+    std::vector<int> band, columns, own;
+    bool haveBand = false;
+    auto stored = m_rows.begin();
+    static const std::vector<CellValue> kNoCells;
     for (int row : rows) {
         active.clear();
-        columns.clear();
-        auto found = m_rows.find(row);
-        static const std::vector<CellValue> kNoCells;
-        const std::vector<CellValue> &cells = found != m_rows.end() ? found->second : kNoCells;
-        for (const CellValue &cell : cells)
-            columns.push_back(cell.column);
-        for (const RangeRef &merge : m_merges) {
-            if (row >= merge.top && row <= merge.bottom)
-                AppendSpan(columns, merge.left, merge.right);
-        }
         for (const FormatChange &change : m_formats) {
-            if (row >= change.area.top && row <= change.area.bottom) {
+            if (row >= change.area.top && row <= change.area.bottom)
                 active.push_back(&change);
-                AppendSpan(columns, change.area.left, change.area.right);
-            }
         }
-        SortUnique(columns);
+        for (size_t m = 0; m < m_merges.size(); ++m)
+            merged[m] = row >= m_merges[m].top && row <= m_merges[m].bottom;
+        if (!haveBand || active != previous || merged != previousMerged) {
+            band.clear();
+            for (size_t m = 0; m < m_merges.size(); ++m) {
+                if (merged[m])
+                    AppendSpan(band, m_merges[m].left, m_merges[m].right);
+            }
+            for (const FormatChange *change : active)
+                AppendSpan(band, change->area.left, change->area.right);
+            SortUnique(band);
+            previous = active;
+            previousMerged = merged;
+            haveBand = true;
+        }
+
+        while (stored != m_rows.end() && stored->first < row)
+            ++stored;
+        const bool hasCells = stored != m_rows.end() && stored->first == row;
+        const std::vector<CellValue> &cells = hasCells ? stored->second : kNoCells;
+        own.clear();
+        for (const CellValue &cell : cells)
+            own.push_back(cell.column);
+        columns.clear();
+        std::set_union(own.begin(), own.end(), band.begin(), band.end(), std::back_inserter(columns));
 
         auto next = cells.begin();
         for (int column : columns) {

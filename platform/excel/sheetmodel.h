@@ -40,8 +40,12 @@ public:
     void SetNumber(int row, int column, double value);
     // An empty text leaves the cell empty, as typing nothing into it would.
     void SetText(int row, int column, std::string_view text);
+    // The same from UTF-16, as automation passes texts, converted straight
+    // into the sheet's text store.
+    void SetText(int row, int column, const char16_t *text, size_t length);
     void ClearValue(int row, int column);
     const CellValue *Find(int row, int column) const;
+    // The text of a cell; a NUL follows it, so data() may go to C functions.
     std::string_view TextOf(const CellValue &cell) const;
 
     void SetColumnWidth(int firstColumn, int lastColumn, double width);
@@ -72,7 +76,8 @@ private:
 
     std::string m_name;
     std::map<int, std::vector<CellValue>> m_rows;   // each row sorted by column
-    std::string m_text;                             // all cell texts, one after another
+    std::pair<const int, std::vector<CellValue>> *m_lastRow = nullptr;   // of m_rows, written last
+    std::string m_text;                             // all cell texts, each followed by a NUL
     std::map<int, double> m_widths;
     std::vector<RangeRef> m_merges;
     std::vector<FormatChange> m_formats;

@@ -1,5 +1,6 @@
 #include "excel/sheetsobject.h"
 
+#include "excel/dispids.h"
 #include "excel/worksheetobject.h"
 
 namespace excel {
@@ -7,7 +8,7 @@ namespace excel {
 std::span<const SheetsObject::Member> SheetsObject::Members()
 {
     static const Member kMembers[] = {
-        {0xAA, DISPATCH_PROPERTYGET, "Item", &SheetsObject::GetItem},
+        {dispid::kItem, DISPATCH_PROPERTYGET, "Item", &SheetsObject::GetItem},
     };
     return kMembers;
 }

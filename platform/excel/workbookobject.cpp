@@ -1,5 +1,6 @@
 #include "excel/workbookobject.h"
 
+#include "excel/dispids.h"
 #include "excel/sheetsobject.h"
 
 namespace excel {
@@ -7,7 +8,7 @@ namespace excel {
 std::span<const WorkbookObject::Member> WorkbookObject::Members()
 {
     static const Member kMembers[] = {
-        {0x1E5, DISPATCH_PROPERTYGET, "Sheets", &WorkbookObject::GetSheets},
+        {dispid::kSheets, DISPATCH_PROPERTYGET, "Sheets", &WorkbookObject::GetSheets},
     };
     return kMembers;
 }

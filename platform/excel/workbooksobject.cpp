@@ -1,5 +1,6 @@
 #include "excel/workbooksobject.h"
 
+#include "excel/dispids.h"
 #include "excel/workbookobject.h"
 
 namespace excel {
@@ -7,7 +8,7 @@ namespace excel {
 std::span<const WorkbooksObject::Member> WorkbooksObject::Members()
 {
     static const Member kMembers[] = {
-        {0xB5, DISPATCH_METHOD, "Add", &WorkbooksObject::Add},
+        {dispid::kAdd, DISPATCH_METHOD, "Add", &WorkbooksObject::Add},
     };
     return kMembers;
 }

@@ -1,5 +1,6 @@
 #include "excel/worksheetobject.h"
 
+#include "excel/dispids.h"
 #include "excel/rangeobject.h"
 
 namespace excel {
@@ -21,9 +22,9 @@ CellRef CellArgument(const VARIANT &value, const char *what)
 std::span<const WorksheetObject::Member> WorksheetObject::Members()
 {
     static const Member kMembers[] = {
-        {0xEE, DISPATCH_PROPERTYGET, "Cells", &WorksheetObject::GetCells},
-        {0xC5, DISPATCH_PROPERTYGET, "Range", &WorksheetObject::GetRange},
-        {0x19C, DISPATCH_PROPERTYGET, "UsedRange", &WorksheetObject::GetUsedRange},
+        {dispid::kCells, DISPATCH_PROPERTYGET, "Cells", &WorksheetObject::GetCells},
+        {dispid::kRange, DISPATCH_PROPERTYGET, "Range", &WorksheetObject::GetRange},
+        {dispid::kUsedRange, DISPATCH_PROPERTYGET, "UsedRange", &WorksheetObject::GetUsedRange},
     };
     return kMembers;
 }

@@ -2,12 +2,18 @@
 
 #include "excel/formatvalues.h"
 #include "excel/palette.h"
+#include "excel/rowheight.h"
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace excel {
 
@@ -25,12 +31,27 @@ lxw_color_t FromBgr(int32_t bgr)
     return LibraryColor(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
 }
 
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string FolderOf(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 class Workbook {
 public:
-    explicit Workbook(const std::string &path) : m_book(workbook_new(path.c_str()))
+    explicit Workbook(const std::string &path) : m_folder(FolderOf(path))
     {
+        lxw_workbook_options options{};
+        options.tmpdir = m_folder.data();
+        errno = 0;
+        m_book = workbook_new_opt(path.c_str(), &options);
         if (!m_book)
-            throw std::runtime_error("Cannot create the workbook file " + path + ".");
+            Fail(errno ? errno : EIO, nullptr);
     }
     ~Workbook()
     {
@@ -44,18 +65,46 @@ public:
 
     void Close()
     {
+        errno = 0;
         lxw_error error = workbook_close(m_book);
+        int system = errno;
         m_book = nullptr;
-        Check(error);
+        if (error != LXW_NO_ERROR)
+            Fail(system, lxw_strerror(error));
     }
 
-    static void Check(lxw_error error)
+    // A failure of the library that is no fault of the disk.
+    void Check(lxw_error error) const
     {
         if (error != LXW_NO_ERROR)
-            throw std::runtime_error(std::string("Cannot write the workbook: ") + lxw_strerror(error) + ".");
+            Fail(0, lxw_strerror(error));
     }
 
     lxw_format *FormatFor(const CellFormat &format)
+    {
+        if (m_haveLast && format == m_last)
+            return m_lastFormat;
+        m_lastFormat = Lookup(format);
+        m_last = format;
+        m_haveLast = true;
+        return m_lastFormat;
+    }
+
+private:
+    // Says what the system's error `system` means for the user, or else
+    // what the library says.
+    [[noreturn]] void Fail(int system, const char *libraryText) const
+    {
+        std::string why = system == ENOSPC || system == EDQUOT ? "the disk is full"
+                          : system                             ? std::strerror(system)
+                                                               : libraryText;
+        // The library's texts end in a full stop; the sentence ends below.
+        while (!why.empty() && why.back() == '.')
+            why.pop_back();
+        throw std::runtime_error("The report could not be written to the folder " + m_folder + ": " + why + ".");
+    }
+
+    lxw_format *Lookup(const CellFormat &format)
     {
         if (format.IsDefault())
             return nullptr;
@@ -96,25 +145,82 @@ public:
         return made;
     }
 
-private:
-    lxw_workbook *m_book;
+    std::string m_folder;
+    lxw_workbook *m_book = nullptr;
     std::unordered_map<CellFormat, lxw_format *, CellFormatHash> m_formats;
+    // Neighbouring cells mostly share a format.
+    bool m_haveLast = false;
+    CellFormat m_last;
+    lxw_format *m_lastFormat = nullptr;
+};
+
+// The widths a text has to wrap in: a column's own, or for the upper-left
+// cell of an area merged within one row, the area's.
+class TextWidths {
+public:
+    explicit TextWidths(const SheetModel &sheet) : m_widths(sheet.ColumnWidths())
+    {
+        for (const RangeRef &merge : sheet.Merges()) {
+            if (merge.top != merge.bottom) {
+                m_tallMerges.push_back(merge);
+                continue;
+            }
+            double width = 0;
+            for (int column = merge.left; column <= merge.right; ++column)
+                width += Column(column);
+            m_merged[{merge.top, merge.left}] = width;
+        }
+    }
+
+    double Column(int column) const
+    {
+        auto found = m_widths.find(column);
+        return found == m_widths.end() ? kDefaultColumnWidth : found->second;
+    }
+
+    // 0 for a cell of an area merged over several rows, whose text the rows
+    // share.
+    double Of(int row, int column) const
+    {
+        for (const RangeRef &merge : m_tallMerges) {
+            if (merge.Contains(row, column))
+                return 0;
+        }
+        auto found = m_merged.find({row, column});
+        return found == m_merged.end() ? Column(column) : found->second;
+    }
+
+private:
+    const std::map<int, double> &m_widths;
+    std::map<std::pair<int, int>, double> m_merged;
+    std::vector<RangeRef> m_tallMerges;
 };
 
 void WriteSheet(Workbook &book, const SheetModel &sheet)
 {
     lxw_worksheet *out = workbook_add_worksheet(book.Get(), sheet.Name().c_str());
     if (!out)
-        throw std::runtime_error("Cannot add the worksheet " + sheet.Name() + ".");
+        book.Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
     for (const auto &[column, width] : sheet.ColumnWidths())
-        Workbook::Check(worksheet_set_column(out, static_cast<lxw_col_t>(column - 1),
-                                             static_cast<lxw_col_t>(column - 1), width, nullptr));
+        book.Check(worksheet_set_column(out, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
+                                        width, nullptr));
     for (const RangeRef &merge : sheet.Merges())
-        Workbook::Check(worksheet_merge_range(out, merge.top - 1, static_cast<lxw_col_t>(merge.left - 1),
-                                              merge.bottom - 1, static_cast<lxw_col_t>(merge.right - 1), "",
-                                              nullptr));
-    std::string text;
+        book.Check(worksheet_merge_range(out, merge.top - 1, static_cast<lxw_col_t>(merge.left - 1), merge.bottom - 1,
+                                         static_cast<lxw_col_t>(merge.right - 1), "", nullptr));
+    const TextWidths widths(sheet);
+    std::string escaped;
+    int heightRow = 0;
+    double height = kDefaultRowHeight;
+    auto setHeight = [&] {
+        if (height > kDefaultRowHeight)
+            book.Check(worksheet_set_row(out, static_cast<lxw_row_t>(heightRow - 1), height, nullptr));
+    };
     sheet.ForEachCell([&](int row, int column, const CellValue *value, const CellFormat &format) {
+        if (row != heightRow) {
+            setHeight();
+            heightRow = row;
+            height = kDefaultRowHeight;
+        }
         lxw_row_t r = static_cast<lxw_row_t>(row - 1);
         lxw_col_t c = static_cast<lxw_col_t>(column - 1);
         lxw_format *style = book.FormatFor(format);
@@ -124,14 +230,45 @@ void WriteSheet(Workbook &book, const SheetModel &sheet)
         } else if (value->kind == CellValue::kNumber) {
             error = worksheet_write_number(out, r, c, value->number, style);
         } else {
-            text.assign(sheet.TextOf(*value));
-            error = worksheet_write_string(out, r, c, text.c_str(), style);
+            const std::string_view text = sheet.TextOf(*value);
+            const double size = format.fontSize > 0 ? format.fontSize : kDefaultFontSize;
+            if (format.wrap || size > kDefaultFontSize) {
+                const double width = widths.Of(row, column);
+                if (width > 0) {
+                    const int lines = format.wrap ? WrappedLines(text, width, size, format.bold) : 1;
+                    height = std::max(height, LinesHeight(text, lines, size));
+                }
+            }
+            escaped.clear();
+            // The sheet keeps each text followed by a NUL.
+            const char *stored = EscapeCellText(text, escaped) ? escaped.c_str() : text.data();
+            error = worksheet_write_string(out, r, c, stored, style);
         }
-        Workbook::Check(error);
+        book.Check(error);
     });
+    setHeight();
 }
 
 } // namespace
+
+bool EscapeCellText(std::string_view text, std::string &out)
+{
+    size_t at = text.find("_x");
+    bool escaped = false;
+    size_t copied = 0;
+    for (; at != std::string_view::npos; at = text.find("_x", at + 1)) {
+        if (at + 7 > text.size() || text[at + 6] != '_' || !IsHexDigit(text[at + 2]) || !IsHexDigit(text[at + 3]) ||
+            !IsHexDigit(text[at + 4]) || !IsHexDigit(text[at + 5]))
+            continue;
+        escaped = true;
+        out.append(text.substr(copied, at - copied));
+        out.append("_x005F");
+        copied = at;
+    }
+    if (escaped)
+        out.append(text.substr(copied));
+    return escaped;
+}
 
 void WriteXlsx(const WorkbookModel &workbook, const std::string &path)
 {

@@ -19,6 +19,7 @@ UINT SysStringLen(BSTR text);
 // still shows where it was damaged.
 std::u16string Utf8ToUtf16(const std::string &text);
 std::string Utf16ToUtf8(const char16_t *text, size_t length);
+void AppendUtf16AsUtf8(std::string &out, const char16_t *text, size_t length);
 
 BSTR SysAllocStringFromAnsi(LPCSTR text);
 std::string BstrToAnsi(BSTR text);

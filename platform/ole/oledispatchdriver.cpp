@@ -8,13 +8,19 @@
 
 namespace {
 
-// Owns the BSTRs that the driver made from 8-bit texts for one call.
+// Owns the BSTRs that the driver made from 8-bit texts for one call. The
+// few arguments of a call sit in the object itself, since a report makes
+// hundreds of thousands of calls.
 class CallArguments {
 public:
-    explicit CallArguments(size_t count) : m_values(count)
+    explicit CallArguments(size_t count)
     {
-        for (VARIANT &v : m_values)
-            VariantInit(&v);
+        if (count > kInline) {
+            m_spill.resize(count);
+            m_values = m_spill.data();
+        }
+        for (size_t i = 0; i < count; ++i)
+            VariantInit(&m_values[i]);
     }
     ~CallArguments()
     {
@@ -25,11 +31,14 @@ public:
     CallArguments &operator=(const CallArguments &) = delete;
 
     VARIANT &At(size_t i) { return m_values[i]; }
-    VARIANT *Data() { return m_values.data(); }
+    VARIANT *Data() { return m_values; }
     void OwnString(size_t i) { m_ownedStrings.push_back(i); }
 
 private:
-    std::vector<VARIANT> m_values;
+    static constexpr size_t kInline = 8;
+    VARIANT m_inline[kInline];
+    std::vector<VARIANT> m_spill;
+    VARIANT *m_values = m_inline;
     std::vector<size_t> m_ownedStrings;
 };
 

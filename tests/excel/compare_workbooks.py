@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Compares two workbook read-backs (the first sheet as dump_workbook.py
 reads it, saved as JSON) cell for cell: values, types, fonts, fills, borders,
-alignments, merges, column widths and the sheet's title.
+alignments, merges, column widths, row heights and the sheet's title.
 
 usage: compare_workbooks.py first.json second.json
 
@@ -24,7 +24,7 @@ def load(path):
 
 def differences(first, second):
     found = []
-    for key in ("title", "merges", "widths"):
+    for key in ("title", "merges", "widths", "heights"):
         if first.get(key) != second.get(key):
             found.append(f"{key}: {first.get(key)!r} != {second.get(key)!r}")
     a, b = first["cells"], second["cells"]

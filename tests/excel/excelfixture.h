@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+// Records the files it is given; the program it stands for starts or not
+// as `opens` says.
 class RecordingHandOver : public excel::HandOver {
 public:
     bool IsAvailable() override { return available; }
-    bool Open(const std::string &path) override
+    bool Open(const std::string &path, LateFailure) override
     {
         opened.push_back(path);
         return opens;

@@ -7,6 +7,7 @@
 #include "cellsteps.h"
 #include "console/texts.h"
 #include "dialogbytes.h"
+#include "excel/desktophandover.h"
 #include "excel/dispatchobject.h"
 #include "excelfixture.h"
 #include "meter_model.h"
@@ -15,11 +16,15 @@
 #include "resources/resource.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QTest>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -440,6 +445,97 @@ TEST_F(ReportTest, AnAutomationCallFailingHalfWayStopsTheReportWithTheFrameworks
     EXPECT_EQ(m_handOver->starts, 2);
     ASSERT_EQ(m_handOver->opened.size(), 1u);
     EXPECT_EQ(Text(Workbook(0), "E3"), "prova");
+}
+
+// What a user types comes back as typed, and every row shows its texts
+// whole: the title row, and the rows of long or Chinese user information,
+// get the height their wrapped lines need; the rest keep the default.
+TEST_F(ReportTest, LongAndChineseUserInformationShowsWholeAndAsTyped)
+{
+    const reportscenario::TypedText typed[] = {
+        {IDC_EDIT_COMPANY, "光纤测试有限公司"},
+        {IDC_EDIT_MODEL, "Fibre Optic Test Laboratories of Northern Italy"},
+        {IDC_EDIT_SERIAL, "SN 42"},
+        {IDC_EDIT_OPERATOR, "张工"},
+        {IDC_EDIT_NOTES, "_x0041_ stays _x0041_"},
+    };
+    writeSettings(Settings(1));
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        download(dlg, window, ThreeRecords());
+        ASSERT_FALSE(HasFatalFailure());
+        for (const auto &t : typed)
+            Type(window, t.editId, t.text);
+        ClickSave(window);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    const QJsonObject sheet = Workbook(0);
+    for (const char *cell : {"C2", "C3", "C4", "E2", "E3"}) {
+        const int i = cell[0] == 'C' ? cell[1] - '2' : cell[1] - '2' + 3;
+        EXPECT_EQ(Text(sheet, cell), typed[i].text) << cell;
+    }
+    const QJsonObject heights = sheet["heights"].toObject();
+    // The 16-point title; the company on two lines; the model on several;
+    // the Chinese label of the serial number in its taller line.
+    EXPECT_GT(heights["1"].toDouble(), 21) << "title";
+    EXPECT_GE(heights["2"].toDouble(), 30) << "company";
+    EXPECT_GE(heights["3"].toDouble(), 60) << "model";
+    EXPECT_GT(heights["4"].toDouble(), 15) << "serial number";
+    for (const char *row : {"5", "6", "7", "9"})
+        EXPECT_FALSE(heights.contains(row)) << row;
+}
+
+// A spreadsheet program that the desktop names but that fails to start:
+// xdg-open ends with an error after the click has returned. The user is
+// told, and the report's file does not stay behind.
+TEST_F(ReportTest, AProgramThatFailsToStartIsToldAndLeavesNoFile)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const auto script = [&](const char *name, const char *body) {
+        const QString file = bin.filePath(name);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray("#!/bin/sh\n") + body + "\n");
+        out.close();
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    script("xdg-mime", "echo calc.desktop");
+    script("xdg-open", "exit 4");
+    excel::SetHandOverForTesting(std::make_shared<excel::DesktopHandOver>(bin.path().toStdString()));
+    const std::string reports = (m_dir / "reports").string();
+    writeSettings(Settings(0));
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRows, 3);
+        ClickSave(window);
+        ASSERT_TRUE(guitest::WaitFor([] { return !win32::ShownMessageBoxes().empty(); }, 60000));
+        dlg.EndDialog(IDOK);
+    });
+    const std::vector<win32::MessageBoxRequest> boxes = win32::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string told = "The spreadsheet program could not be started to open the report " + reports +
+                             "/VXL Power Meter Test Report ";
+    EXPECT_EQ(boxes[0].text.substr(0, told.size()), told);
+    EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - 6), ".xlsx.");
+    EXPECT_NE(boxes[0].type & MB_ICONEXCLAMATION, 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(reports));
+}
+
+TEST_F(ReportTest, AReportThatCannotBeWrittenIsToldWithItsFolder)
+{
+    const std::string reports = (m_dir / "reports").string();
+    std::ofstream(reports) << "a file where the folder should be";
+    std::vector<std::string> boxes;
+    writeSettings(Settings(0));
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        FillList(dlg, kThreeRows, 3);
+        ClickSave(window);
+        boxes = ShownBoxTexts();
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(boxes, std::vector<std::string>{"The report could not be written to the folder " + reports +
+                                              ": Not a directory."});
+    EXPECT_TRUE(m_handOver->opened.empty());
 }
 
 // Both editions go through this scenario; a test of its own compares the two
