@@ -124,6 +124,18 @@ TEST_F(MainDialogTest, EndsThroughTheExitButtonEnterEscapeAndTheCloseCommand)
              QTest::keyClick(company, Qt::Key_Return);
          },
          IDOK},
+        // The live-reading box keeps its Enter, and the keyboard still works
+        // afterwards.
+        {"enter in the live-reading box, then in the company field",
+         [](QWidget *w) {
+             QTest::mouseClick(guitest::Control(w, IDC_EDIT_LIVE), Qt::LeftButton);
+             guitest::PressKey(guitest::Control(w, IDC_EDIT_LIVE), Qt::Key_Return);
+             if (!w->isVisible())
+                 ADD_FAILURE() << "Enter in the live-reading box ended the dialog";
+             QTest::mouseClick(guitest::Control(w, IDC_EDIT_COMPANY), Qt::LeftButton);
+             guitest::PressKey(guitest::Control(w, IDC_EDIT_COMPANY), Qt::Key_Return);
+         },
+         IDOK},
         {"escape", [](QWidget *w) { QTest::keyClick(guitest::Control(w, IDC_EDIT_MODEL), Qt::Key_Escape); }, IDCANCEL},
         {"close box", [](QWidget *w) { w->close(); }, IDCANCEL},
         {"system menu close",

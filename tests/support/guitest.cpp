@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +74,16 @@ bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
         QTest::qSleep(1);
     }
     return true;
+}
+
+void PressKey(QWidget *widget, Qt::Key key)
+{
+    static std::optional<QKeyEvent> event;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        event.emplace(type, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &*event);
+    }
+    event.reset();
 }
 
 QWidget *ActiveDialog()

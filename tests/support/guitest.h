@@ -32,6 +32,11 @@ long long RunModal(const std::function<long long()> &run, std::function<void(QWi
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+// Presses and releases `key` in `widget`, each event at the address of the
+// one before it: the toolkit builds its key events in one place, so a key
+// handler that remembers an event by its address mistakes later ones for it.
+void PressKey(QWidget *widget, Qt::Key key);
+
 // The innermost open modal dialog window, or null.
 QWidget *ActiveDialog();
 // The dialog's control `id` (the first one for a repeated id).
