@@ -61,6 +61,7 @@ void SerialLinkTest::SetUp()
 void SerialLinkTest::TearDown()
 {
     win32::ResetCommFaults();
+    CSerialPort::SetWriteRequestClearedHook(nullptr);
     win32::SetMessageBoxResponder(nullptr);
     win32::UnregisterWindow(window.m_hWnd);
     window.m_hWnd = nullptr;

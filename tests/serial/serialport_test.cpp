@@ -98,6 +98,32 @@ TEST_F(SerialLinkTest, TwoFramesQueuedBeforeTheWorkerTakesTheFirstGiveOneWriteOf
     EXPECT_EQ(meter.Received(), expected);
 }
 
+TEST_F(SerialLinkTest, AFrameQueuedJustAsTheWorkerTakesTheLastOneIsWrittenOnce)
+{
+    static const Bytes kDeleteThree = {0xAA, 0xCC, 0x09, 0x00, 0x03, 0, 0, 0, 0, 0xBB};
+    static const Bytes kClock = {0xAA, 0xCC, 0x0A, 0, 0, 0, 0, 0, 0, 0xBB};
+    static std::atomic<bool> armed;
+    armed = true;
+    CSerialPort port;
+    OpenAndStart(port);
+    // The second frame arrives right after the worker has cleared the request
+    // for the first.
+    CSerialPort::SetWriteRequestClearedHook([](CSerialPort *link) {
+        if (armed.exchange(false))
+            link->QueueWrite(kDeleteThree.data(), 10);
+    });
+    port.QueueWrite(kDownload.data(), 10);
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 2; }));
+    // A later frame shows what the line carried before it.
+    port.QueueWrite(kClock.data(), 10);
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 3; }));
+    ASSERT_TRUE(meter.WaitForReceived(30));
+    Bytes expected = kDownload;
+    expected.insert(expected.end(), kDeleteThree.begin(), kDeleteThree.end());
+    expected.insert(expected.end(), kClock.begin(), kClock.end());
+    EXPECT_EQ(meter.Received(), expected);
+}
+
 TEST_F(SerialLinkTest, CloseWithPortEventAndWriteSignalledTogetherEndsTheWorkerWithoutWriting)
 {
     CSerialPort port;
