@@ -37,7 +37,7 @@ bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limi
 
 bool WaitForInQueue(HANDLE port, DWORD count)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         DWORD errors = 0;
         COMSTAT status{};

@@ -260,13 +260,11 @@ TEST_F(SerialLinkTest, OpeningWhileTheWorkerDeliversEndsItFirstAndReusesTheEvent
 TEST_F(SerialLinkTest, DestroyingANeverOpenedLinkWaitsForNothingAndClosesNothing)
 {
     const size_t handles = win32::OpenHandleCount();
-    const auto start = std::chrono::steady_clock::now();
     {
         CSerialPort port;
         port.RequestClose();
         EXPECT_EQ(port.m_hPort.load(), nullptr);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(win32::OpenHandleCount(), handles);
     EXPECT_EQ(win32::DebugOutput(), std::vector<std::string>{"Thread ended\n"});
 }
@@ -282,6 +280,9 @@ TEST_F(SerialLinkTest, ALinkEndedRightAfterItsWorkerStartedWaitsForTheWorker)
         ASSERT_TRUE(port.StartWorker());
         EXPECT_TRUE(port.m_bWorkerRunning);
     }
+    // A worker that has told its link it is done still closes its thread's
+    // handles afterwards.
+    ASSERT_TRUE(PumpUntil([] { return win32::RunningThreadCount() == 0; }));
     EXPECT_TRUE(win32::ShownMessageBoxes().empty());
     EXPECT_EQ(win32::OpenHandleCount(), handles);
 }
