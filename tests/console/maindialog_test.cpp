@@ -307,8 +307,8 @@ TEST_F(MainDialogTest, EndingWhileThePortIsOpenAndBytesArriveEndsTheWorkerAndClo
                           [&](QWidget *window) {
                               ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
                               dlg.m_port.StartWorker();
-                              // The meter sends until told to stop: bytes are still
-                              // coming as the dialog goes, and after.
+                              // The meter sends for as long as it lives: bytes are
+                              // still coming as the dialog goes, and after.
                               meter.StartStreaming(0x55, std::chrono::milliseconds(1));
                               ASSERT_TRUE(guitest::WaitFor([&] { return dlg.bytes > 20; }));
                               QTest::mouseClick(guitest::Control(window, IDOK), Qt::LeftButton);

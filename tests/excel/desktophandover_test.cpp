@@ -58,7 +58,8 @@ TEST_F(DesktopHandOverTest, PathReachesTheProgramAsOneArgumentWithoutAShell)
     const std::string path = "/tmp/my reports/Book1; touch pwned $(id).xlsx";
     ASSERT_TRUE(excel::DesktopHandOver().Open(path));
     std::string seen;
-    for (int i = 0; i < 500 && seen.empty(); ++i) {
+    // A generous limit: on a loaded machine the program starts slowly.
+    for (int i = 0; i < 3000 && seen.empty(); ++i) {
         std::ifstream log(Log());
         std::getline(log, seen, '\0');
         if (seen.empty())

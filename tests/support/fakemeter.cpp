@@ -138,12 +138,6 @@ void FakeMeter::StartStreaming(uint8_t byte, std::chrono::milliseconds gap)
     Wake();
 }
 
-void FakeMeter::StopStreaming()
-{
-    std::lock_guard lock(m_mutex);
-    m_streaming = false;
-}
-
 Bytes FakeMeter::Received() const
 {
     std::lock_guard lock(m_mutex);

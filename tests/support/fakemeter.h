@@ -54,10 +54,9 @@ public:
     void SendPaced(const Bytes &bytes, std::chrono::milliseconds gap);
     // True once everything queued so far has gone into the line.
     bool AllSent() const;
-    // Sends `byte` again and again, `gap` apart, until StopStreaming(): a
-    // line that is still busy whenever the program looks.
+    // Sends `byte` again and again, `gap` apart, for as long as the meter
+    // lives: a line that is still busy whenever the program looks.
     void StartStreaming(uint8_t byte, std::chrono::milliseconds gap);
-    void StopStreaming();
 
     Bytes Received() const;
     std::vector<RequestFrame> Requests() const;
