@@ -252,16 +252,17 @@ TEST_F(ReceiverTest, ADownloadTellsTheListsReadersOfEachRowNotOfEachCell)
         int inserted = 0;
         int changes = 0;
         std::vector<std::vector<bool>> told(100, std::vector<bool>(7, false));
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
-            inserted += last - first + 1;
-        });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &to) {
+        const auto rowsInserted = [&](const QModelIndex &, int first, int last) { inserted += last - first + 1; };
+        const auto dataChanged = [&](const QModelIndex &from, const QModelIndex &to) {
             ++changes;
             for (int row = from.row(); row <= to.row(); ++row) {
                 for (int column = from.column(); column <= to.column(); ++column)
                     told.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = true;
             }
-        });
+        };
+        QObject listening; // the connections go with the counts
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &listening, rowsInserted);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &listening, dataChanged);
         Bytes download;
         for (int number = 1; number <= 100; ++number) {
             const Bytes frame = EncodeStoredRecord(make(number, 5, -10.5f, {18, 9, 20, 14, 5}, 1, -3.25f));
