@@ -30,6 +30,8 @@ void Trace([[maybe_unused]] const char *format, ...)
 // ends the worker: otherwise each byte and each frame would raise a box.
 bool DeviceGone(DWORD error) { return error == ERROR_DEVICE_NOT_CONNECTED; }
 
+std::atomic<void (*)(CSerialPort *)> g_writeRequestClearedHook{nullptr};
+
 } // namespace
 
 CSerialPort::CSerialPort()
@@ -217,11 +219,11 @@ void CSerialPort::QueueWriteText(const char *text)
 
 void CSerialPort::QueueFrame(const void *bytes, size_t copied, int written)
 {
-    {
-        std::lock_guard lock(m_writeBufferLock);
-        std::memcpy(m_pWriteBuffer, bytes, copied);
-        m_nPendingWriteLength = written;
-    }
+    // The request is set under the lock too: the worker must not take this
+    // frame between the copy and the request, and then take it again.
+    std::lock_guard lock(m_writeBufferLock);
+    std::memcpy(m_pWriteBuffer, bytes, copied);
+    m_nPendingWriteLength = written;
     SetEvent(m_hWriteRequest);
 }
 
@@ -253,6 +255,8 @@ void CSerialPort::ReportApiError(const char *callName)
     MessageBoxA(nullptr, text, "Application Error", MB_OK | MB_ICONERROR);
     LocalFree(systemText);
 }
+
+void CSerialPort::SetWriteRequestClearedHook(void (*hook)(CSerialPort *port)) { g_writeRequestClearedHook = hook; }
 
 void CSerialPort::SendToOwner(UINT message, WPARAM wParam)
 {
@@ -368,15 +372,20 @@ void CSerialPort::FlushPendingWrite(CSerialPort *port)
 {
     DWORD written = 0;
 
-    ResetEvent(port->m_hWriteRequest);
-
+    // The request is cleared and the frame taken in one step under the lock
+    // that QueueWrite holds while it fills the buffer and sets the request:
+    // a frame queued in between would be written now and, its request still
+    // set, a second time.
     std::vector<char> frame;
     size_t textLength = 0;
     {
         std::lock_guard lock(port->m_writeBufferLock);
+        ResetEvent(port->m_hWriteRequest);
         frame.assign(port->m_pWriteBuffer, port->m_pWriteBuffer + port->m_nPendingWriteLength);
         textLength = strnlen(port->m_pWriteBuffer, static_cast<size_t>(port->m_nWriteCapacity));
     }
+    if (auto hook = g_writeRequestClearedHook.load())
+        hook(port);
     const DWORD length = static_cast<DWORD>(frame.size());
 
     EnterCriticalSection(&port->m_lock);

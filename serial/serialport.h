@@ -43,6 +43,10 @@ public:
 
     void ReportApiError(const char *callName);
 
+    // Test seam: called on the worker each time it has cleared the write
+    // request, before it writes the frame; nullptr for none.
+    static void SetWriteRequestClearedHook(void (*hook)(CSerialPort *port));
+
     static UINT WorkerThreadProc(LPVOID pParam);
     static void DrainReceivedBytes(CSerialPort *port);
     static void FlushPendingWrite(CSerialPort *port);
@@ -73,9 +77,10 @@ private:
     void SendToOwner(UINT message, WPARAM wParam);
     [[noreturn]] static void EndWorker(CSerialPort *port);
 
-    // Guards the write buffer's contents and m_nPendingWriteLength between
-    // QueueWrite and the worker's copy of the frame. It is never held across
-    // a device call or a box, so queueing never waits on the line.
+    // Guards the write buffer's contents, m_nPendingWriteLength and the
+    // write request between QueueWrite and the worker's taking of the frame.
+    // It is never held across a device call or a box, so queueing never
+    // waits on the line.
     std::mutex m_writeBufferLock;
 
     // Set by the worker right after it has marked itself running, and never

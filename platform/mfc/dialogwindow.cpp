@@ -44,15 +44,23 @@ class DialogKeyboard : public QObject {
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || event == m_passed)
+        if (event->type() != QEvent::KeyPress)
             return false;
-        auto *widget = qobject_cast<QWidget *>(object);
-        if (!widget || QApplication::activePopupWidget())
+        auto *receiver = qobject_cast<QWidget *>(object);
+        if (!receiver || QApplication::activePopupWidget())
             return false;
-        auto *dialog = dynamic_cast<DialogWindow *>(widget->window());
+        auto *dialog = dynamic_cast<DialogWindow *>(receiver->window());
         WindowData *dialogData = dialog ? WindowData::FromWidget(dialog) : nullptr;
         if (!dialogData)
             return false;
+        // A key goes to the focus widget first and, while nobody takes it,
+        // on to its parents, through this filter each time: the key belongs
+        // to the control it was typed into, wherever it has got to. (The
+        // toolkit builds its key events in one place, so an event cannot be
+        // told from a later one by its address.)
+        QWidget *widget = receiver;
+        if (QWidget *focus = dialog->focusWidget(); focus && receiver->isAncestorOf(focus))
+            widget = focus;
 
         auto *key = static_cast<QKeyEvent *>(event);
         const bool alt = key->modifiers() & Qt::AltModifier;
@@ -83,10 +91,8 @@ protected:
                 return true;
             }
             if (control && control->kind() == WindowKind::Edit && (control->style() & ES_MULTILINE) &&
-                (control->style() & ES_WANTRETURN)) {
-                m_passed = event;
+                (control->style() & ES_WANTRETURN))
                 return false;
-            }
             pressDefaultButton(dialogData);
             return true;
         }
@@ -111,8 +117,6 @@ private:
             return;
         sendCommand(dialog, defaultId);
     }
-
-    const QEvent *m_passed = nullptr;
 };
 
 } // namespace

@@ -99,6 +99,11 @@ int ListModel::insertRow(int index, const QString &text)
     index = std::min(index, rowCount());
     beginInsertRows(QModelIndex(), index, index);
     m_rows.insert(m_rows.begin() + index, std::vector<QString>{text});
+    // Changed rows below the new one have moved down.
+    if (m_changedFirst >= index)
+        ++m_changedFirst;
+    if (m_changedLast >= index)
+        ++m_changedLast;
     endInsertRows();
     return index;
 }
@@ -107,6 +112,7 @@ void ListModel::removeAllRows()
 {
     beginResetModel();
     m_rows.clear();
+    m_changedFirst = m_changedLast = -1;
     endResetModel();
 }
 
@@ -118,11 +124,30 @@ bool ListModel::setText(int row, int subItem, const QString &text)
     if (static_cast<int>(cells.size()) <= subItem)
         cells.resize(static_cast<size_t>(subItem) + 1);
     cells[static_cast<size_t>(subItem)] = text;
-    if (subItem < columnCount()) {
-        const QModelIndex cell = index(row, subItem);
-        emit dataChanged(cell, cell, {Qt::DisplayRole});
-    }
+    if (subItem < columnCount())
+        noteChangedRow(row);
     return true;
+}
+
+void ListModel::noteChangedRow(int row)
+{
+    if (!m_tellQueued) {
+        m_tellQueued = true;
+        QMetaObject::invokeMethod(this, [this] { tellChangedRows(); }, Qt::QueuedConnection);
+    }
+    m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
+    m_changedLast = std::max(m_changedLast, row);
+}
+
+void ListModel::tellChangedRows()
+{
+    m_tellQueued = false;
+    const int first = m_changedFirst;
+    const int last = std::min(m_changedLast, rowCount() - 1);
+    m_changedFirst = m_changedLast = -1;
+    if (first < 0 || first > last || columnCount() == 0)
+        return;
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
 }
 
 QString ListModel::text(int row, int subItem) const

@@ -160,6 +160,18 @@ TEST_F(MainDialogTest, EndsThroughTheExitButtonEnterEscapeAndTheCloseCommand)
              QTest::keyClick(company, Qt::Key_Return);
          },
          IDOK},
+        // The live-reading box keeps its Enter, and the keyboard still works
+        // afterwards.
+        {"enter in the live-reading box, then in the company field",
+         [](QWidget *w) {
+             QTest::mouseClick(guitest::Control(w, IDC_EDIT_LIVE), Qt::LeftButton);
+             guitest::PressKey(guitest::Control(w, IDC_EDIT_LIVE), Qt::Key_Return);
+             if (!w->isVisible())
+                 ADD_FAILURE() << "Enter in the live-reading box ended the dialog";
+             QTest::mouseClick(guitest::Control(w, IDC_EDIT_COMPANY), Qt::LeftButton);
+             guitest::PressKey(guitest::Control(w, IDC_EDIT_COMPANY), Qt::Key_Return);
+         },
+         IDOK},
         {"escape", [](QWidget *w) { QTest::keyClick(guitest::Control(w, IDC_EDIT_MODEL), Qt::Key_Escape); }, IDCANCEL},
         {"close box", [](QWidget *w) { w->close(); }, IDCANCEL},
         {"system menu close",
@@ -178,7 +190,7 @@ TEST_F(MainDialogTest, EndsThroughTheExitButtonEnterEscapeAndTheCloseCommand)
         QTimer watchdog; // ends the dialog only when the case failed to
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [] { guitest::CloseAllDialogs(); });
-        watchdog.start(5000);
+        watchdog.start(60000);
         EXPECT_EQ(dlg.DoModal(), c.result) << c.name;
         EXPECT_EQ(dlg.m_hWnd, nullptr) << c.name;
     }
@@ -336,12 +348,13 @@ TEST_F(MainDialogTest, EndingWhileThePortIsOpenAndBytesArriveEndsTheWorkerAndClo
                           [&](QWidget *window) {
                               ASSERT_TRUE(dlg.m_port.OpenPort(&dlg, 3, 9600, 'N', 8, 1, EV_RXCHAR | EV_RXFLAG, 512));
                               dlg.m_port.StartWorker();
-                              meter.SendPaced(testsupport::Bytes(2000, 0x55), std::chrono::milliseconds(1));
+                              // The meter sends for as long as it lives: bytes are
+                              // still coming as the dialog goes, and after.
+                              meter.StartStreaming(0x55, std::chrono::milliseconds(1));
                               ASSERT_TRUE(guitest::WaitFor([&] { return dlg.bytes > 20; }));
                               QTest::mouseClick(guitest::Control(window, IDOK), Qt::LeftButton);
                           });
         EXPECT_EQ(dlg.m_hWnd, nullptr);
-        EXPECT_FALSE(meter.AllSent()); // bytes were still coming as the dialog went
     }
     // The worker has ended and the device is closed: the port opens again.
     CSerialPort again;

@@ -286,6 +286,51 @@ TEST_F(ReceiverTest, StoredRecordsBecomeRowsOfSevenCells)
     });
 }
 
+TEST_F(ReceiverTest, ADownloadTellsTheListsReadersOfEachRowNotOfEachCell)
+{
+    run([&](CDRQDlg &dlg) {
+        // What the list's view, and through it assistive technology, hears.
+        QAbstractItemModel *model = dlg.m_list.View()->model();
+        int inserted = 0;
+        int changes = 0;
+        std::vector<std::vector<bool>> told(100, std::vector<bool>(7, false));
+        const auto rowsInserted = [&](const QModelIndex &, int first, int last) { inserted += last - first + 1; };
+        const auto dataChanged = [&](const QModelIndex &from, const QModelIndex &to) {
+            ++changes;
+            for (int row = from.row(); row <= to.row(); ++row) {
+                for (int column = from.column(); column <= to.column(); ++column)
+                    told.at(static_cast<size_t>(row)).at(static_cast<size_t>(column)) = true;
+            }
+        };
+        QObject listening; // the connections go with the counts
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &listening, rowsInserted);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &listening, dataChanged);
+        Bytes download;
+        for (int number = 1; number <= 100; ++number) {
+            const Bytes frame = EncodeStoredRecord(make(number, 5, -10.5f, {18, 9, 20, 14, 5}, 1, -3.25f));
+            download.insert(download.end(), frame.begin(), frame.end());
+        }
+        Feed(dlg, download);
+
+        // Every text set after its row came is told, at most once per row.
+        const auto allTold = [&] {
+            for (const auto &row : told) {
+                for (int column = 1; column < 7; ++column) {
+                    if (!row[static_cast<size_t>(column)])
+                        return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(guitest::WaitFor(allTold));
+        EXPECT_EQ(inserted, 100);
+        EXPECT_LE(changes, inserted);
+        EXPECT_EQ(Row(dlg.m_list, 99),
+                  (std::vector<std::string>{"100", "2018-09-20  14:05  ", "1550", "-3.25dBm", "-10.50dBm", "-7.25dB",
+                                            ""}));
+    });
+}
+
 TEST_F(ReceiverTest, RecordsBeyondTheListsEndKeepTheirCellsAndRecordZeroIsDropped)
 {
     run([&](CDRQDlg &dlg) {

@@ -121,8 +121,10 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
     });
     devices.Link(6, meter.DevicePath());
 
+    // Outside the script: a box that comes while a failed script's dialog
+    // is being closed still finds it.
+    std::vector<Box> boxes;
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        std::vector<Box> boxes;
         guitest::AnswerBoxes([&](const win32::MessageBoxRequest &request) -> std::optional<int> {
             boxes.push_back({request.text, dlg.m_list.GetItemCount(), IconId(dlg.m_linkIcon), dlg.m_connected});
             return IDOK;
@@ -140,7 +142,7 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
         EXPECT_EQ(IconId(dlg.m_linkIcon), IDI_LINKED);
 
         // The timer's poll reaches the meter, and its reply shows.
-        ASSERT_TRUE(guitest::WaitFor([&] { return pollsReceived(meter) >= 1; }, 4000));
+        ASSERT_TRUE(guitest::WaitFor([&] { return pollsReceived(meter) >= 1; }));
         QWidget *display = guitest::Control(window, IDC_EDIT_LIVE);
         ASSERT_TRUE(guitest::WaitFor([&] { return !LiveLines(display).empty() && LiveLines(display)[0] == "1310 nm"; }));
         EXPECT_EQ(LiveLines(display), (std::vector<std::string>{"1310 nm", "-12.500 dBm ", "-10.250 dB"}));
@@ -164,8 +166,13 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
                                [](const auto &frame) { return frame[2] == CMD_DOWNLOAD; });
         }));
         ticker.start(3);
-        // A generous limit: on a loaded machine the fast ticks come slower.
-        ASSERT_TRUE(dialogbytes::RunUntil([&] { return boxes.size() == 2; }, 60000)) << dlg.m_list.GetItemCount();
+        // On a loaded machine every byte's hand-over to the dialog is slow:
+        // wait as long as rows keep coming, and fail only on a stall.
+        for (int rows = -1; boxes.size() < 2;) {
+            ASSERT_NE(dlg.m_list.GetItemCount(), rows) << "the download stalled";
+            rows = dlg.m_list.GetItemCount();
+            dialogbytes::RunUntil([&] { return boxes.size() == 2 || dlg.m_list.GetItemCount() != rows; }, 30000);
+        }
         ticker.stop();
         EXPECT_GE(pollsReceived(meter) - pollsBefore, 25);
 

@@ -98,6 +98,16 @@ TEST_F(FrameworkTest, EndsThroughTheDefaultOkAndCancelProcessing)
              QTest::keyClick(guitest::Control(d, IDC_T_EDIT), Qt::Key_Return);
          },
          IDOK},
+        {"enter in the multi-line edit, then in an edit",
+         [](QWidget *d) {
+             QTest::mouseClick(guitest::Control(d, IDC_T_MULTI), Qt::LeftButton);
+             guitest::PressKey(guitest::Control(d, IDC_T_MULTI), Qt::Key_Return);
+             if (!d->isVisible())
+                 ADD_FAILURE() << "Enter in the multi-line edit ended the dialog";
+             QTest::mouseClick(guitest::Control(d, IDC_T_EDIT), Qt::LeftButton);
+             guitest::PressKey(guitest::Control(d, IDC_T_EDIT), Qt::Key_Return);
+         },
+         IDOK},
         {"enter in the combo box's edit field",
          [](QWidget *d) {
              auto *combo = qobject_cast<QComboBox *>(guitest::Control(d, IDC_T_COMBO));
@@ -127,14 +137,19 @@ TEST_F(FrameworkTest, EnterOnAnotherPushButtonPressesThatButton)
         QTest::keyClick(press, Qt::Key_Return);
         EXPECT_EQ(dlg.events, std::vector<std::string>{"press"});
         EXPECT_TRUE(dialog->isVisible());
-        // Enter in a multi-line edit that wants Return stays in the edit.
+        // With the default button disabled, Enter in an edit does nothing.
+        guitest::Control(dialog, IDOK)->setEnabled(false);
+        QWidget *edit = guitest::Control(dialog, IDC_T_EDIT);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        guitest::Control(dialog, IDOK)->setEnabled(true);
+        // Enter in a multi-line edit that wants Return stays in the edit,
+        // which (read-only) passes it on to the dialog; with the default
+        // button enabled, only that keeps the dialog open.
         QWidget *multi = guitest::Control(dialog, IDC_T_MULTI);
         multi->setFocus();
         QTest::keyClick(multi, Qt::Key_Return);
-        EXPECT_TRUE(dialog->isVisible());
-        // With the default button disabled, Enter does nothing.
-        guitest::Control(dialog, IDOK)->setEnabled(false);
-        QTest::keyClick(guitest::Control(dialog, IDC_T_EDIT), Qt::Key_Return);
         EXPECT_TRUE(dialog->isVisible());
         dlg.EndDialog(IDOK);
     });

@@ -128,7 +128,7 @@ TEST_F(FrameworkTest, AnOwnedBoxGivesTheActivationBackToItsOwnerWhenItCloses)
         window->activateWindow();
         ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
         dlg.MessageBox("done", "VXL", MB_OK);
-        activeAfter = guitest::WaitFor([&] { return window->isActiveWindow(); }, 1000);
+        activeAfter = guitest::WaitFor([&] { return window->isActiveWindow(); });
         dlg.EndDialog(IDOK);
     });
     EXPECT_TRUE(activeAfter);

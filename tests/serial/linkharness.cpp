@@ -37,7 +37,7 @@ bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limi
 
 bool WaitForInQueue(HANDLE port, DWORD count)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         DWORD errors = 0;
         COMSTAT status{};
@@ -61,6 +61,7 @@ void SerialLinkTest::SetUp()
 void SerialLinkTest::TearDown()
 {
     win32::ResetCommFaults();
+    CSerialPort::SetWriteRequestClearedHook(nullptr);
     win32::SetMessageBoxResponder(nullptr);
     win32::UnregisterWindow(window.m_hWnd);
     window.m_hWnd = nullptr;

@@ -47,8 +47,9 @@ public:
     std::vector<uint8_t> Bytes() const;
 };
 
-// Serves sends until `done` holds or five seconds pass.
-bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+// Serves sends until `done` holds or `limit` passes. The limit is generous:
+// a loaded machine is slow, and a wait that is met returns at once.
+bool PumpUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // The number of bytes waiting in the port's input queue reaches `count`.
 bool WaitForInQueue(HANDLE port, DWORD count);

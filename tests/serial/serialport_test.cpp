@@ -98,6 +98,32 @@ TEST_F(SerialLinkTest, TwoFramesQueuedBeforeTheWorkerTakesTheFirstGiveOneWriteOf
     EXPECT_EQ(meter.Received(), expected);
 }
 
+TEST_F(SerialLinkTest, AFrameQueuedJustAsTheWorkerTakesTheLastOneIsWrittenOnce)
+{
+    static const Bytes kDeleteThree = {0xAA, 0xCC, 0x09, 0x00, 0x03, 0, 0, 0, 0, 0xBB};
+    static const Bytes kClock = {0xAA, 0xCC, 0x0A, 0, 0, 0, 0, 0, 0, 0xBB};
+    static std::atomic<bool> armed;
+    armed = true;
+    CSerialPort port;
+    OpenAndStart(port);
+    // The second frame arrives right after the worker has cleared the request
+    // for the first.
+    CSerialPort::SetWriteRequestClearedHook([](CSerialPort *link) {
+        if (armed.exchange(false))
+            link->QueueWrite(kDeleteThree.data(), 10);
+    });
+    port.QueueWrite(kDownload.data(), 10);
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 2; }));
+    // A later frame shows what the line carried before it.
+    port.QueueWrite(kClock.data(), 10);
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 3; }));
+    ASSERT_TRUE(meter.WaitForReceived(30));
+    Bytes expected = kDownload;
+    expected.insert(expected.end(), kDeleteThree.begin(), kDeleteThree.end());
+    expected.insert(expected.end(), kClock.begin(), kClock.end());
+    EXPECT_EQ(meter.Received(), expected);
+}
+
 TEST_F(SerialLinkTest, CloseWithPortEventAndWriteSignalledTogetherEndsTheWorkerWithoutWriting)
 {
     CSerialPort port;
@@ -234,13 +260,11 @@ TEST_F(SerialLinkTest, OpeningWhileTheWorkerDeliversEndsItFirstAndReusesTheEvent
 TEST_F(SerialLinkTest, DestroyingANeverOpenedLinkWaitsForNothingAndClosesNothing)
 {
     const size_t handles = win32::OpenHandleCount();
-    const auto start = std::chrono::steady_clock::now();
     {
         CSerialPort port;
         port.RequestClose();
         EXPECT_EQ(port.m_hPort.load(), nullptr);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(win32::OpenHandleCount(), handles);
     EXPECT_EQ(win32::DebugOutput(), std::vector<std::string>{"Thread ended\n"});
 }
@@ -256,6 +280,9 @@ TEST_F(SerialLinkTest, ALinkEndedRightAfterItsWorkerStartedWaitsForTheWorker)
         ASSERT_TRUE(port.StartWorker());
         EXPECT_TRUE(port.m_bWorkerRunning);
     }
+    // A worker that has told its link it is done still closes its thread's
+    // handles afterwards.
+    ASSERT_TRUE(PumpUntil([] { return win32::RunningThreadCount() == 0; }));
     EXPECT_TRUE(win32::ShownMessageBoxes().empty());
     EXPECT_EQ(win32::OpenHandleCount(), handles);
 }

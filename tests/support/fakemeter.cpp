@@ -126,6 +126,18 @@ bool FakeMeter::AllSent() const
     return m_outgoing.empty();
 }
 
+void FakeMeter::StartStreaming(uint8_t byte, std::chrono::milliseconds gap)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_streaming = true;
+        m_streamByte = byte;
+        m_streamGap = gap;
+        m_streamDue = std::chrono::steady_clock::now();
+    }
+    Wake();
+}
+
 Bytes FakeMeter::Received() const
 {
     std::lock_guard lock(m_mutex);
@@ -163,14 +175,23 @@ void FakeMeter::Run()
             std::lock_guard lock(m_mutex);
             if (m_stop)
                 return;
-            if (!m_outgoing.empty()) {
-                const auto now = Clock::now();
-                if (m_outgoing.front().due <= now)
+            const auto now = Clock::now();
+            // The earliest of the next queued item and the stream's next byte.
+            const auto plan = [&](Clock::time_point due) {
+                if (due <= now) {
                     wantWrite = true;
-                else
-                    timeout = static_cast<int>(
-                        std::chrono::ceil<std::chrono::milliseconds>(m_outgoing.front().due - now).count());
-            }
+                    return;
+                }
+                const int wait =
+                    static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+                timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            };
+            if (!m_outgoing.empty())
+                plan(m_outgoing.front().due);
+            if (m_streaming)
+                plan(m_streamDue);
+            if (wantWrite)
+                timeout = -1;
         }
         pollfd fds[2] = {{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0}, {m_wake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
@@ -213,6 +234,8 @@ void FakeMeter::Run()
                 m_outgoing.pop_front();
                 m_outgoingOffset = 0;
             }
+            if (m_streaming && m_streamDue <= Clock::now() && ::write(m_master, &m_streamByte, 1) == 1)
+                m_streamDue = Clock::now() + m_streamGap;
         }
     }
 }

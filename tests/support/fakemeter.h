@@ -54,11 +54,15 @@ public:
     void SendPaced(const Bytes &bytes, std::chrono::milliseconds gap);
     // True once everything queued so far has gone into the line.
     bool AllSent() const;
+    // Sends `byte` again and again, `gap` apart, for as long as the meter
+    // lives: a line that is still busy whenever the program looks.
+    void StartStreaming(uint8_t byte, std::chrono::milliseconds gap);
 
     Bytes Received() const;
     std::vector<RequestFrame> Requests() const;
-    // Waits until at least `count` bytes have been received.
-    bool WaitForReceived(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    // Waits until at least `count` bytes have been received; the limit is
+    // generous, as a loaded machine is slow and a met wait returns at once.
+    bool WaitForReceived(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
     // Pulls the cable: the master side closes, the program's side hangs up.
     void Unplug();
@@ -85,6 +89,10 @@ private:
     RequestFrameSplitter m_splitter;
     std::deque<Outgoing> m_outgoing; // in order of due time
     size_t m_outgoingOffset = 0;     // bytes of the front item already written
+    bool m_streaming = false;
+    uint8_t m_streamByte = 0;
+    std::chrono::milliseconds m_streamGap{0};
+    std::chrono::steady_clock::time_point m_streamDue;
     RequestHandler m_handler;
     bool m_stop = false;
     std::thread m_thread;

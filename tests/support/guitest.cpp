@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -43,7 +45,15 @@ void InLoop(std::function<void()> script)
 
 long long RunModal(const std::function<long long()> &run, std::function<void(QWidget *)> script)
 {
-    InLoop([script = std::move(script)] {
+    // Started once the script has returned: it must not cut short the
+    // script's own waits, which have limits of their own.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "dialog still open after the script";
+        CloseAllDialogs();
+    });
+    InLoop([script = std::move(script), watching = QPointer<QTimer>(&watchdog)] {
         QWidget *window = ActiveDialog();
         if (!window) {
             ADD_FAILURE() << "no dialog running";
@@ -52,14 +62,9 @@ long long RunModal(const std::function<long long()> &run, std::function<void(QWi
         script(window);
         if (::testing::Test::HasFailure())
             CloseAllDialogs();
+        if (watching)
+            watching->start(60000);
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "dialog still open after the script";
-        CloseAllDialogs();
-    });
-    watchdog.start(10000);
     return run();
 }
 
@@ -73,6 +78,16 @@ bool WaitFor(const std::function<bool()> &condition, int timeoutMs)
         QTest::qSleep(1);
     }
     return true;
+}
+
+void PressKey(QWidget *widget, Qt::Key key)
+{
+    static std::optional<QKeyEvent> event;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        event.emplace(type, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &*event);
+    }
+    event.reset();
 }
 
 QWidget *ActiveDialog()

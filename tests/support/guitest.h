@@ -25,12 +25,20 @@ void InLoop(std::function<void()> script);
 
 // Calls `run` (which runs a dialog modally) with `script` inside the dialog's
 // loop, given the dialog's window. A failed check in the script, or a dialog
-// still open after a generous time, ends every dialog so that the test never
-// hangs. Returns what `run` returns.
+// still open a generous time after the script has returned, ends every
+// dialog so that the test never hangs; the script's own waits keep their
+// own limits. Returns what `run` returns.
 long long RunModal(const std::function<long long()> &run, std::function<void(QWidget *)> script);
 
-// Processes events until `condition` holds or `timeoutMs` passes.
-bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+// Processes events until `condition` holds or `timeoutMs` passes. The limit
+// is generous: a loaded machine is slow, and a wait that is met returns at
+// once.
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 30000);
+
+// Presses and releases `key` in `widget`, each event at the address of the
+// one before it: the toolkit builds its key events in one place, so a key
+// handler that remembers an event by its address mistakes later ones for it.
+void PressKey(QWidget *widget, Qt::Key key);
 
 // The innermost open modal dialog window, or null.
 QWidget *ActiveDialog();

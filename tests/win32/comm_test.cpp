@@ -33,7 +33,7 @@ HANDLE openPort(const char *name)
 DWORD waitForInQueue(HANDLE port, DWORD count)
 {
     COMSTAT status{};
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
         DWORD errors;
         if (!ClearCommError(port, &errors, &status))

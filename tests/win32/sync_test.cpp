@@ -121,7 +121,7 @@ UINT EndingProc(LPVOID param)
 
 bool waitForNoThreads()
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (win32::RunningThreadCount() != 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return win32::RunningThreadCount() == 0;
