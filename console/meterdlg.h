@@ -36,11 +36,17 @@ protected:
 
     // --- port list and port button (meterdlg_ports.cpp) ---
     void EnumerateComPorts();
-    // Enumerates the ports and refills the port list when their number
-    // changed since the last refill.
+    // Enumerates the ports and refills the port list unless it already
+    // shows the names of the table, in their order.
     void RefreshPortList();
+    bool PortListShowsTable() const;
     afx_msg void OnPortListDropDown();
     afx_msg void OnOpenClosePort();
+    // The port button's open caption and the dark lamp; m_portOpen = 0.
+    void ShowPortClosed();
+    // The link has let go of a device that went away (WM_SERIAL_DEVICE_LOST):
+    // the port shows closed and the next click opens it again.
+    afx_msg LRESULT OnSerialDeviceLost(WPARAM wParam, LPARAM lParam);
 
     // --- requests (meterdlg_requests.cpp) ---
     // The port-open guard: TRUE when the link holds a device; otherwise shows
@@ -104,11 +110,13 @@ public:
     HICON m_hIcon;
 };
 
-// The first sixteen entries of each edition's message map, in their order:
-// the messages both editions handle. `theClass` is the edition's dialog,
-// whose own handlers (where it has them) take the place of the shared ones.
+// The first seventeen entries of each edition's message map, in their
+// order: the messages both editions handle. `theClass` is the edition's
+// dialog, whose own handlers (where it has them) take the place of the
+// shared ones.
 #define METER_DIALOG_SHARED_ENTRIES(theClass)                                                      \
     ON_MESSAGE(WM_SERIAL_BYTE, &theClass::OnSerialByte)                                            \
+    ON_MESSAGE(WM_SERIAL_DEVICE_LOST, &theClass::OnSerialDeviceLost)                               \
     ON_WM_SYSCOMMAND()                                                                             \
     ON_WM_PAINT()                                                                                  \
     ON_WM_QUERYDRAGICON()                                                                          \

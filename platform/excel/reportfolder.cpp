@@ -1,10 +1,11 @@
 #include "excel/reportfolder.h"
 
+#include "win32/homefolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +20,10 @@ std::string g_folderForTesting;
 
 std::string HomeFolder()
 {
-    const char *home = std::getenv("HOME");
-    if (home && *home == '/')
-        return home;
-    if (const passwd *entry = getpwuid(geteuid()))
-        return entry->pw_dir;
-    throw std::runtime_error("Cannot find the home folder.");
+    std::string home = win32::HomeFolder();
+    if (home.empty())
+        throw std::runtime_error("Cannot find the home folder.");
+    return home;
 }
 
 std::string DefaultFolder()
