@@ -110,13 +110,12 @@ public:
     HICON m_hIcon;
 };
 
-// The first seventeen entries of each edition's message map, in their
-// order: the messages both editions handle. `theClass` is the edition's
-// dialog, whose own handlers (where it has them) take the place of the
-// shared ones.
+// The first sixteen entries of each edition's message map, in their order,
+// then the link's news of a lost device: the messages both editions handle.
+// `theClass` is the edition's dialog, whose own handlers (where it has them)
+// take the place of the shared ones.
 #define METER_DIALOG_SHARED_ENTRIES(theClass)                                                      \
     ON_MESSAGE(WM_SERIAL_BYTE, &theClass::OnSerialByte)                                            \
-    ON_MESSAGE(WM_SERIAL_DEVICE_LOST, &theClass::OnSerialDeviceLost)                               \
     ON_WM_SYSCOMMAND()                                                                             \
     ON_WM_PAINT()                                                                                  \
     ON_WM_QUERYDRAGICON()                                                                          \
@@ -131,4 +130,5 @@ public:
     ON_BN_CLICKED(IDC_BTN_CALIBRATE, &theClass::OnPowerCalibrate)                                  \
     ON_BN_CLICKED(IDC_BTN_FACTORY_RESET, &theClass::OnFactoryReset)                                \
     ON_BN_CLICKED(IDC_BTN_DELETE, &theClass::OnDeleteSelected)                                     \
-    ON_BN_CLICKED(IDC_BTN_DELETE_ALL, &theClass::OnDeleteAll)
+    ON_BN_CLICKED(IDC_BTN_DELETE_ALL, &theClass::OnDeleteAll)                                      \
+    ON_MESSAGE(WM_SERIAL_DEVICE_LOST, &theClass::OnSerialDeviceLost)

@@ -177,7 +177,7 @@ FileContents readFile(const char *path)
     struct stat st {};
     if (::stat(path, &st) != 0) {
         file.error = errno;
-        file.state = (errno == ENOENT || errno == ENOTDIR) ? FileState::Missing : FileState::Unreadable;
+        file.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
         return file;
     }
     if (!S_ISREG(st.st_mode)) {
