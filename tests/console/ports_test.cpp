@@ -18,6 +18,10 @@
 
 #include <QComboBox>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,6 +218,36 @@ TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThi
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "CLOSE COM");
         EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
         EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, TheListOffersTheTerminalsOfALongMapFolderOnly)
+{
+    // A map folder of 264 characters, whose links lead to a meter and to
+    // things that are no ports.
+    std::string folder = devices.Path() + "/";
+    folder += std::string(264 - folder.size(), 'd');
+    fs::create_directories(folder + "/things/folder");
+    std::ofstream(folder + "/things/file") << "COM\n";
+    ASSERT_EQ(::mkfifo((folder + "/things/fifo").c_str(), 0600), 0);
+    const std::pair<unsigned, std::string> links[] = {
+        {5, meter.DevicePath()},       {11, folder + "/things/file"}, {12, folder + "/things/folder"},
+        {13, folder + "/things/fifo"}, {14, "/dev/null"},             {15, "/nonexistent/device"},
+        {16, folder + "/com16"},       {100, meter.DevicePath()},
+    };
+    for (const auto &[number, target] : links)
+        fs::create_symlink(target, folder + "/com" + std::to_string(number));
+    for (unsigned n = 1; n <= 96; ++n) // the machine's own ports stay hidden
+        if (!fs::is_symlink(folder + "/com" + std::to_string(n)))
+            fs::create_symlink("/nonexistent/device", folder + "/com" + std::to_string(n));
+    ::setenv("PM_SERIAL_DEVICE_MAP", folder.c_str(), 1); // put back by the fixture's map
+
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        EXPECT_EQ(DropDown(window), Names{"COM5"});
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM5"));
+        EXPECT_EQ(dlg.m_portOpen, 1);
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
         dlg.EndDialog(IDOK);
     });
 }
