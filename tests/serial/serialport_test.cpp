@@ -284,6 +284,7 @@ TEST_F(SerialLinkTest, ThePullingOfTheDeviceMidStreamGivesOneBoxAndEndsTheWorker
     ASSERT_EQ(owner.Count(WM_SERIAL_DEVICE_LOST), 1u);
     EXPECT_EQ(owner.log.back(), (Notification{WM_SERIAL_DEVICE_LOST, 0, 5}));
     EXPECT_EQ(releasedBeforeTheBox, std::optional<bool>(true));
+    owner.onMessage = nullptr; // later notifications need no look
     const auto boxes = win32::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "WARNING:  WaitCommEvent() Failed with the following error: \n"
