@@ -397,6 +397,9 @@ TEST_F(SerialLinkTest, AFailedWriteShowsItsBoxThenReportsTheWriteDoneAndTraces)
     port.QueueWrite(next.data(), 10);
     ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 10; }));
     EXPECT_EQ(meter.Received(), next);
+    // The write-done of that frame may still come while the link ends, after
+    // the list the hook fills has gone.
+    owner.onMessage = nullptr;
 }
 
 } // namespace
