@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CMeterDlg, CDialog)
     ON_BN_CLICKED(IDC_BTN_FACTORY_RESET, &CMeterDlg::OnFactoryReset)
     ON_BN_CLICKED(IDC_BTN_DELETE, &CMeterDlg::OnDeleteSelected)
     ON_BN_CLICKED(IDC_BTN_DELETE_ALL, &CMeterDlg::OnDeleteAll)
+    ON_MESSAGE(WM_SERIAL_DEVICE_LOST, &CMeterDlg::OnSerialDeviceLost)
 END_MESSAGE_MAP()
 
 CMeterDlg::CMeterDlg(const Edition &edition, CWnd *parent)

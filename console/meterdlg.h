@@ -38,12 +38,18 @@ protected:
 
     // --- port list and port button (meterdlg_ports.cpp) ---
     void EnumerateComPorts();
-    // Enumerates the ports and refills the port list when their number
-    // changed since the last refill.
+    // Enumerates the ports and refills the port list unless it already
+    // shows the names of the table, in their order.
     void RefreshPortList();
+    bool PortListShowsTable() const;
     // Hook: the reference edition closes an open port first.
     afx_msg virtual void OnPortListDropDown();
     afx_msg void OnOpenClosePort();
+    // The port button's open caption and the dark lamp; m_portOpen = 0.
+    void ShowPortClosed();
+    // The link has let go of a device that went away (WM_SERIAL_DEVICE_LOST):
+    // the port shows closed and the next click opens it again.
+    afx_msg LRESULT OnSerialDeviceLost(WPARAM wParam, LPARAM lParam);
 
     // --- requests (meterdlg_requests.cpp) ---
     // The port-open guard: TRUE when the link holds a device; otherwise shows

@@ -43,10 +43,26 @@ void CMeterDlg::EnumerateComPorts()
     m_portCount = count;
 }
 
+bool CMeterDlg::PortListShowsTable() const
+{
+    if (m_comboPort.GetCount() != m_portCount)
+        return false;
+    for (int i = 0; i < m_portCount; ++i) {
+        CString shown;
+        m_comboPort.GetLBText(i, shown);
+        if (std::strcmp(shown, m_portNames[i]) != 0)
+            return false;
+    }
+    return true;
+}
+
 void CMeterDlg::RefreshPortList()
 {
     EnumerateComPorts();
-    if (m_portCount == m_prevPortCount)
+    // The button opens the port named in the table at the list's position:
+    // a list that kept old names at those positions would open a port the
+    // user never picked. Only an unchanged list keeps its entries and choice.
+    if (PortListShowsTable())
         return;
     m_prevPortCount = m_portCount;
     m_comboPort.ResetContent();
@@ -95,9 +111,28 @@ void CMeterDlg::OnOpenClosePort()
         if (m_edition.disablesPortListWhileOpen)
             m_comboPort.EnableWindow(TRUE);
         m_port.RequestClose();
-        if (const char *caption = ForLanguage(m_edition.portButtonOpen, m_language))
-            GetDlgItem(IDC_BTN_PORT)->SetWindowText(caption);
-        m_portIcon.SetIcon(m_hIconPortClosed);
-        m_portOpen = 0;
+        ShowPortClosed();
     }
+}
+
+void CMeterDlg::ShowPortClosed()
+{
+    if (const char *caption = ForLanguage(m_edition.portButtonOpen, m_language))
+        GetDlgItem(IDC_BTN_PORT)->SetWindowText(caption);
+    m_portIcon.SetIcon(m_hIconPortClosed);
+    m_portOpen = 0;
+}
+
+LRESULT CMeterDlg::OnSerialDeviceLost(WPARAM, LPARAM)
+{
+    // A port that the user closed meanwhile already shows so (and may be
+    // on its way to open again).
+    if (m_portOpen == 0)
+        return 0;
+    // As after a close by the button: the next click opens the port again.
+    m_portToggle = 0;
+    if (m_edition.disablesPortListWhileOpen)
+        m_comboPort.EnableWindow(TRUE);
+    ShowPortClosed();
+    return 0;
 }

@@ -61,6 +61,9 @@ BOOL CDRQDlg::OnInitDialog()
 {
     InitDialogCommon();
 
+    // The language and the 220 wavelength keys come from one reading of the
+    // file, not one per key.
+    const win32::ProfileReadBatch settingsReads;
     const CString path = SettingsPath();
     m_language = static_cast<signed char>(GetPrivateProfileIntA("Section", "Language", 0, path) & 0xFF);
 

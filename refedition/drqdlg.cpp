@@ -94,10 +94,7 @@ void CDRQDlg::OnPortListDropDown()
 
     RefreshPortList();
 
-    if (const char *caption = ForLanguage(m_edition.portButtonOpen, m_language))
-        GetDlgItem(IDC_BTN_PORT)->SetWindowText(caption);
-    m_portIcon.SetIcon(m_hIconPortClosed);
-    m_portOpen = 0;
+    ShowPortClosed();
 }
 
 // Any connect acknowledgement counts: its code alone is looked at.

@@ -263,10 +263,17 @@ void CSerialPort::SendToOwner(UINT message, WPARAM wParam)
     SendMessageA(win32::WindowHandleOf(m_pOwnerWnd), message, wParam, static_cast<LPARAM>(m_nPortNumber));
 }
 
+void CSerialPort::ReleaseDevice(CSerialPort *port)
+{
+    if (HANDLE device = port->m_hPort.load()) {
+        CloseHandle(device);
+        port->m_hPort = nullptr;
+    }
+}
+
 void CSerialPort::EndWorker(CSerialPort *port)
 {
-    CloseHandle(port->m_hPort.load());
-    port->m_hPort = nullptr;
+    ReleaseDevice(port);
     port->m_bWorkerRunning = FALSE;
     AfxEndThread(100);
 }
@@ -293,8 +300,14 @@ UINT CSerialPort::WorkerThreadProc(LPVOID pParam)
         } else {
             const DWORD error = GetLastError();
             if (DeviceGone(error)) {
-                // The device went away: one box, then the link lets go of it
-                // as after a close request, instead of failing for ever.
+                // The device went away. The link lets go of it first, and
+                // the owner hears of it at once: while the one box about it
+                // is up, the port already counts as closed, so that no
+                // request passes the port-open guard to be lost. Then the
+                // worker ends, as after a close request.
+                ReleaseDevice(port);
+                port->SendToOwner(WM_SERIAL_DEVICE_LOST, 0);
+                SetLastError(error);
                 port->ReportApiError("WaitCommEvent()");
                 EndWorker(port);
             }

@@ -21,6 +21,9 @@ class CWnd;
 #define WM_SERIAL_BYTE (WM_USER + 7)
 #define WM_SERIAL_EVENT_CHAR (WM_USER + 8)
 #define WM_SERIAL_WRITE_DONE (WM_USER + 9)
+// Sent once when the device has gone away (an adapter pulled out): the link
+// has closed it and m_hPort is null; the worker ends after its box about it.
+#define WM_SERIAL_DEVICE_LOST (WM_USER + 10)
 
 class CSerialPort {
 public:
@@ -75,6 +78,8 @@ private:
     // Copies `copied` bytes into the write buffer; the worker writes `written`.
     void QueueFrame(const void *bytes, size_t copied, int written);
     void SendToOwner(UINT message, WPARAM wParam);
+    // Closes the device, if the link holds one, and clears m_hPort.
+    static void ReleaseDevice(CSerialPort *port);
     [[noreturn]] static void EndWorker(CSerialPort *port);
 
     // Guards the write buffer's contents, m_nPendingWriteLength and the

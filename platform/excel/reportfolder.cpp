@@ -1,5 +1,7 @@
 #include "excel/reportfolder.h"
 
+#include "win32/homefolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
-#include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,12 +26,10 @@ constexpr size_t kMaxNameBytes = 120;
 
 std::string HomeFolder()
 {
-    const char *home = std::getenv("HOME");
-    if (home && *home == '/')
-        return home;
-    if (const passwd *entry = getpwuid(geteuid()))
-        return entry->pw_dir;
-    throw std::runtime_error("The report could not be written: the home folder is not known.");
+    std::string home = win32::HomeFolder();
+    if (home.empty())
+        throw std::runtime_error("The report could not be written: the home folder is not known.");
+    return home;
 }
 
 std::string WhyFailed(int error)

@@ -5,11 +5,13 @@
 #include "win32/handle.h"
 #include "win32/sync.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,6 +59,27 @@ bool callAllowed(const char *name)
     if (--it->second.times <= 0)
         g_faults.erase(it);
     return false;
+}
+
+std::map<std::string, PlannedFailure> g_systemFaults; // errno values, under g_faultMutex
+
+// Runs one system call of a device unless the test wants it to fail, in
+// which case errno is set and the result is -1, as a failing call gives.
+template <typename Call>
+int systemCall(const char *name, Call call)
+{
+    {
+        std::lock_guard lock(g_faultMutex);
+        auto it = g_systemFaults.find(name);
+        if (it != g_systemFaults.end()) {
+            const int planned = static_cast<int>(it->second.code);
+            if (--it->second.times <= 0)
+                g_systemFaults.erase(it);
+            errno = planned;
+            return -1;
+        }
+    }
+    return call();
 }
 
 BOOL fail(DWORD code)
@@ -460,9 +483,57 @@ DCB initialState(const termios &settings)
 }
 
 // Modem lines: a pseudo-terminal has none (ENOTTY), which is no failure.
-void setModemLine(int fd, int line, bool on)
+// False with errno set when the line could not be set.
+bool setModemLine(int fd, int line, bool on)
 {
-    ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+    const int result = systemCall(on ? "TIOCMBIS" : "TIOCMBIC",
+                                  [&] { return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line); });
+    return result == 0 || errno == ENOTTY;
+}
+
+// Whether another process has `device` open: a program that opened it
+// without a lock (a terminal program, a modem prober) would share its bytes
+// with ours. Only the processes whose descriptors we may look at are seen:
+// the user's own, or all of them for root. Our own process is left out; its
+// opens meet the lock.
+bool heldByAnotherProcess(dev_t device)
+{
+    DIR *processes = ::opendir("/proc");
+    if (!processes)
+        return false;
+    const std::string self = std::to_string(::getpid());
+    bool held = false;
+    while (!held) {
+        const dirent *process = ::readdir(processes);
+        if (!process)
+            break;
+        const std::string pid = process->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+            continue;
+        DIR *descriptors = ::opendir(("/proc/" + pid + "/fd").c_str());
+        if (!descriptors)
+            continue; // another user's process, or one that has just ended
+        while (const dirent *fdEntry = ::readdir(descriptors)) {
+            struct stat info;
+            if (fdEntry->d_name[0] != '.' && ::fstatat(::dirfd(descriptors), fdEntry->d_name, &info, 0) == 0 &&
+                S_ISCHR(info.st_mode) && info.st_rdev == device) {
+                held = true;
+                break;
+            }
+        }
+        ::closedir(descriptors);
+    }
+    ::closedir(processes);
+    return held;
+}
+
+// Closes the descriptor of an open that CreateFileA gives up, failing it
+// with `code`.
+HANDLE abandonOpen(int fd, DWORD code)
+{
+    ::close(fd);
+    SetLastError(code);
+    return INVALID_HANDLE_VALUE;
 }
 
 } // namespace
@@ -481,8 +552,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD c
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    // Only a terminal is a port: opening anything else (a FIFO, a tape
+    // that rewinds on open) could block or have effects of its own.
     const std::string path = win32::CommDevicePath(*number);
-    if (path.empty()) {
+    if (path.empty() || !win32::IsTerminalDevice(path)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -501,26 +574,26 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD c
         return INVALID_HANDLE_VALUE;
     }
     termios settings;
-    if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0) {
-        ::close(fd);
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    // TIOCEXCL does not stop a second open by root; the lock does.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    ::ioctl(fd, TIOCEXCL);
+    struct stat info;
+    if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0 || ::fstat(fd, &info) != 0)
+        return abandonOpen(fd, ERROR_FILE_NOT_FOUND);
+    // TIOCEXCL does not stop a second open by root; the lock does. Neither
+    // sees a program that opened the device before us without locking it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || heldByAnotherProcess(info.st_rdev))
+        return abandonOpen(fd, ERROR_ACCESS_DENIED);
+    if (systemCall("TIOCEXCL", [&] { return ::ioctl(fd, TIOCEXCL); }) != 0)
+        return abandonOpen(fd, win32::ErrorFromErrno(errno));
     ::cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &settings);
+    // A port left in canonical, echoing mode would mangle every frame.
+    if (systemCall("tcsetattr", [&] { return ::tcsetattr(fd, TCSANOW, &settings); }) != 0)
+        return abandonOpen(fd, win32::ErrorFromErrno(errno));
     // A terminal keeps what was written to it while nobody had it open; a
     // freshly opened Windows port starts empty.
-    ::tcflush(fd, TCIOFLUSH);
+    if (systemCall("tcflush", [&] { return ::tcflush(fd, TCIOFLUSH); }) != 0)
+        return abandonOpen(fd, win32::ErrorFromErrno(errno));
 
     auto object = std::make_shared<CommDevice>(fd, (flagsAndAttributes & FILE_FLAG_OVERLAPPED) != 0);
     object->dcb = initialState(settings);
@@ -685,10 +758,12 @@ BOOL SetCommState(HANDLE file, LPDCB dcb)
     if (::tcsetattr(dev->fd, TCSANOW, &settings) != 0) {
         return dev->failFromErrno();
     }
-    if (dcb->fRtsControl != RTS_CONTROL_HANDSHAKE)
-        setModemLine(dev->fd, TIOCM_RTS, dcb->fRtsControl != RTS_CONTROL_DISABLE);
-    if (dcb->fDtrControl != DTR_CONTROL_HANDSHAKE)
-        setModemLine(dev->fd, TIOCM_DTR, dcb->fDtrControl != DTR_CONTROL_DISABLE);
+    if (dcb->fRtsControl != RTS_CONTROL_HANDSHAKE &&
+        !setModemLine(dev->fd, TIOCM_RTS, dcb->fRtsControl != RTS_CONTROL_DISABLE))
+        return dev->failFromErrno();
+    if (dcb->fDtrControl != DTR_CONTROL_HANDSHAKE &&
+        !setModemLine(dev->fd, TIOCM_DTR, dcb->fDtrControl != DTR_CONTROL_DISABLE))
+        return dev->failFromErrno();
     dev->dcb = *dcb;
     return TRUE;
 }
@@ -872,10 +947,17 @@ void SetCommCallHook(std::function<void(const std::string &name)> hook)
     g_hook = std::move(hook);
 }
 
+void FailCommSystemCall(const std::string &name, int errnoValue, int times)
+{
+    std::lock_guard lock(g_faultMutex);
+    g_systemFaults[name] = PlannedFailure{static_cast<DWORD>(errnoValue), times};
+}
+
 void ResetCommFaults()
 {
     std::lock_guard lock(g_faultMutex);
     g_faults.clear();
+    g_systemFaults.clear();
     g_hook = nullptr;
 }
 

@@ -1,7 +1,9 @@
 // The Windows communications API over termios.
 //
 // CreateFileA opens "COM1".."COM9" and "\\.\COM<n>" through the device map
-// (win32/devicemap.h), exclusively (flock plus TIOCEXCL), in raw mode.
+// (win32/devicemap.h), exclusively (flock plus TIOCEXCL, and not while
+// another process that we can see has the device open), in raw mode. Only
+// terminals open; anything else at a port's place is no port.
 //
 // Overlapped operations complete lazily: a pending read or write progresses
 // in GetOverlappedResult; a pending WaitCommEvent leaves the device's
@@ -154,6 +156,11 @@ void FailCommCall(const std::string &name, DWORD code, int times = 1);
 // Test seam: called with the function's name at the start of every comm call,
 // on the calling thread, before a planned failure is applied.
 void SetCommCallHook(std::function<void(const std::string &name)> hook);
+// Test seam: the next `times` calls of the system call `name` that the comm
+// functions make on a device fail with errno `errnoValue`: "TIOCEXCL",
+// "tcsetattr" and "tcflush" of CreateFileA, "TIOCMBIS" and "TIOCMBIC" (the
+// modem lines) of SetCommState.
+void FailCommSystemCall(const std::string &name, int errnoValue, int times = 1);
 // Drops planned failures and the hook.
 void ResetCommFaults();
 

@@ -1,11 +1,15 @@
 #include "win32/devicemap.h"
 
+#include "win32/homefolder.h"
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 namespace win32 {
 
@@ -60,10 +64,41 @@ std::string automaticPath(unsigned number)
     return {};
 }
 
-bool exists(const std::string &path)
+struct TerminalRange {
+    unsigned major;
+    unsigned firstMinor;
+    unsigned lastMinor;
+};
+
+// The device numbers of the terminal drivers, from lines such as
+// "serial  /dev/ttyS  4  64-95  serial" (name, node, major, minors, type).
+// Drivers of type "system" stand for another terminal (the controlling
+// one, the console) or make new ones (/dev/ptmx): they are left out. An
+// empty result means the list cannot be read.
+std::vector<TerminalRange> terminalRanges()
 {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
+    std::vector<TerminalRange> ranges;
+    std::ifstream drivers("/proc/tty/drivers");
+    std::string line;
+    while (std::getline(drivers, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        if (words.size() < 5 || words.back().rfind("system", 0) == 0)
+            continue;
+        const std::string &minors = words[words.size() - 2];
+        TerminalRange range{};
+        char dash = 0;
+        std::istringstream numbers(words[words.size() - 3] + " " + minors);
+        if (!(numbers >> range.major >> range.firstMinor))
+            continue;
+        range.lastMinor = range.firstMinor;
+        if (numbers >> dash && !(dash == '-' && numbers >> range.lastMinor))
+            continue;
+        ranges.push_back(range);
+    }
+    return ranges;
 }
 
 // Linux keeps /dev/ttyS<k> nodes for UARTs that are not there; the serial
@@ -78,7 +113,27 @@ bool uartPresent(const std::string &device)
     return value != 0;
 }
 
+bool isTerminal(const std::string &path, const std::vector<TerminalRange> &ranges)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    // Without the kernel's list every character device counts; opening
+    // one that is no terminal still fails.
+    if (ranges.empty())
+        return true;
+    const unsigned major = ::major(info.st_rdev);
+    const unsigned minor = ::minor(info.st_rdev);
+    for (const TerminalRange &range : ranges) {
+        if (major == range.major && minor >= range.firstMinor && minor <= range.lastMinor)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool IsTerminalDevice(const std::string &path) { return isTerminal(path, terminalRanges()); }
 
 std::optional<unsigned> ParseCommDeviceName(std::string_view name)
 {
@@ -101,42 +156,52 @@ std::string DeviceMapFolder()
 {
     if (const char *folder = std::getenv("PM_SERIAL_DEVICE_MAP"); folder && *folder)
         return folder;
-    const char *home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config/power-meter/devices";
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.config/power-meter/devices";
 }
 
 std::string CommDevicePath(unsigned number)
 {
-    const std::string link = DeviceMapFolder() + "/com" + std::to_string(number);
-    std::error_code error;
-    if (std::filesystem::is_symlink(link, error))
-        return link;
+    if (number == 0 || number > kLastMappedPort)
+        return {};
+    if (const std::string folder = DeviceMapFolder(); !folder.empty()) {
+        const std::string link = folder + "/com" + std::to_string(number);
+        std::error_code error;
+        if (std::filesystem::is_symlink(link, error))
+            return link;
+    }
     return automaticPath(number);
 }
 
 std::vector<SerialPortEntry> PresentSerialPorts()
 {
+    const std::vector<TerminalRange> terminals = terminalRanges();
     std::map<unsigned, std::string> ports;
     for (const AutomaticRange &range : kAutomaticRanges) {
         for (unsigned k = 0; k < kRangeSize; ++k) {
             const std::string device = range.prefix + std::to_string(k);
-            if (exists(device) && (range.first != 1 || uartPresent(device)))
+            if (isTerminal(device, terminals) && (range.first != 1 || uartPresent(device)))
                 ports[range.first + k] = device;
         }
     }
-    std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(DeviceMapFolder(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() < 4 || name.compare(0, 3, "com") != 0)
-            continue;
-        auto number = parseDecimal(std::string_view(name).substr(3));
-        std::error_code linkError;
-        if (!number || !entry.is_symlink(linkError))
-            continue;
-        if (exists(entry.path().string()))
-            ports[*number] = entry.path().string();
-        else
-            ports.erase(*number); // a broken link still hides the automatic device
+    if (const std::string folder = DeviceMapFolder(); !folder.empty()) {
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 4 || name.compare(0, 3, "com") != 0)
+                continue;
+            auto number = parseDecimal(std::string_view(name).substr(3));
+            std::error_code linkError;
+            if (!number || *number > kLastMappedPort || !entry.is_symlink(linkError))
+                continue;
+            // A link to something that is no terminal (or to nothing) still
+            // hides the automatic device of its number, as it does for
+            // opening.
+            if (isTerminal(entry.path().string(), terminals))
+                ports[*number] = entry.path().string();
+            else
+                ports.erase(*number);
+        }
     }
     std::vector<SerialPortEntry> list;
     for (auto &[number, device] : ports)

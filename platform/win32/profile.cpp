@@ -2,10 +2,12 @@
 
 #include "win32/error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,41 +150,125 @@ DWORD errorFromErrno(int err, DWORD notFound)
     }
 }
 
+enum class FileState {
+    Read,       // text holds the file
+    Missing,    // nothing of that name
+    NotAFile,   // a folder, FIFO, device or socket
+    TooLarge,   // more than kMaxFileSize bytes
+    Unreadable, // error holds the errno
+};
+
 struct FileContents {
-    int error = 0; // errno of the failed step, 0 when read
+    FileState state = FileState::Missing;
+    int error = 0;
     std::string text;
     mode_t mode = 0;
 };
 
+// Settings files hold a few lines. The bound keeps a huge file, or a link
+// to an endless device, from taking the program's memory and time.
+constexpr size_t kMaxFileSize = 1024 * 1024;
+
 FileContents readFile(const char *path)
 {
     FileContents file;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Only a regular file is opened: opening a FIFO would block, and
+    // opening a device can have effects of its own.
+    struct stat st {};
+    if (::stat(path, &st) != 0) {
         file.error = errno;
+        file.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
         return file;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        file.error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (!S_ISREG(st.st_mode)) {
+        file.state = FileState::NotAFile;
+        return file;
+    }
+    // Non-blocking, in case the name has meanwhile become a FIFO.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.error = errno;
+        file.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+        return file;
+    }
+    file.state = FileState::Read;
+    if (::fstat(fd, &st) != 0) {
+        file.error = errno;
+        file.state = FileState::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        file.state = FileState::NotAFile;
+    } else if (static_cast<size_t>(st.st_size) > kMaxFileSize) {
+        file.state = FileState::TooLarge;
+    }
+    if (file.state != FileState::Read) {
         ::close(fd);
         return file;
     }
     file.mode = st.st_mode;
     char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    // One byte past the bound tells a file that grew since fstat.
+    while (file.text.size() <= kMaxFileSize) {
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, kMaxFileSize + 1 - file.text.size()));
         if (n > 0) {
             file.text.append(chunk, static_cast<size_t>(n));
         } else if (n == 0) {
             break;
         } else if (errno != EINTR) {
             file.error = errno;
+            file.state = FileState::Unreadable;
             break;
         }
     }
     ::close(fd);
+    if (file.state == FileState::Read && file.text.size() > kMaxFileSize)
+        file.state = FileState::TooLarge;
+    if (file.state != FileState::Read)
+        file.text.clear();
     return file;
+}
+
+// The file a path names once its symbolic links are followed, so that a
+// settings file kept elsewhere through a link is updated there, and the
+// link stays. The target need not exist. Empty (errno ELOOP) for a loop.
+std::string followLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size())
+            continue; // changed meanwhile: look again
+        target.resize(static_cast<size_t>(n));
+        if (target.empty() || target[0] != '/') {
+            const size_t slash = path.rfind('/');
+            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+        }
+        path = target;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+// The files read in the current lookup series of this thread (see
+// win32::ProfileReadBatch), by the path given.
+struct ReadBatch {
+    int depth = 0;
+    std::map<std::string, FileContents> files;
+};
+thread_local ReadBatch t_batch;
+
+const FileContents &readForLookup(const char *path, FileContents &single)
+{
+    if (t_batch.depth == 0) {
+        single = readFile(path);
+        return single;
+    }
+    auto it = t_batch.files.find(path);
+    if (it == t_batch.files.end())
+        it = t_batch.files.emplace(path, readFile(path)).first;
+    return it->second;
 }
 
 bool writeAll(int fd, std::string_view data)
@@ -348,18 +434,24 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
 
 namespace {
 
-std::optional<std::string_view> lookUp(LPCSTR section, LPCSTR key, LPCSTR path, FileContents &file)
+std::optional<std::string_view> lookUp(LPCSTR section, LPCSTR key, LPCSTR path, FileContents &single)
 {
     if (path == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
-    file = readFile(path);
-    if (file.error != 0) {
+    const FileContents &file = readForLookup(path, single);
+    switch (file.state) {
+    case FileState::Read:
+        return win32::FindProfileValue(file.text, section, key);
+    case FileState::Unreadable:
         SetLastError(errorFromErrno(file.error, ERROR_FILE_NOT_FOUND));
         return std::nullopt;
+    default:
+        // Anything but a regular file of a sensible size reads as no file.
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
     }
-    return win32::FindProfileValue(file.text, section, key);
 }
 
 } // namespace
@@ -376,9 +468,9 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
         SetLastError(ERROR_NOT_SUPPORTED);
         return 0;
     }
-    FileContents file;
+    FileContents single;
     std::string_view result;
-    if (const auto value = lookUp(lpAppName, lpKeyName, lpFileName, file)) {
+    if (const auto value = lookUp(lpAppName, lpKeyName, lpFileName, single)) {
         result = *value;
     } else {
         result = lpDefault != nullptr ? lpDefault : "";
@@ -396,8 +488,8 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 {
     if (lpAppName == nullptr || lpKeyName == nullptr)
         return static_cast<UINT>(nDefault);
-    FileContents file;
-    const auto value = lookUp(lpAppName, lpKeyName, lpFileName, file);
+    FileContents single;
+    const auto value = lookUp(lpAppName, lpKeyName, lpFileName, single);
     if (!value || value->empty())
         return static_cast<UINT>(nDefault);
     return win32::ProfileValueToInt(*value);
@@ -419,16 +511,35 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
         return FALSE;
     }
 
-    const FileContents old = readFile(lpFileName);
-    const bool existed = old.error == 0;
-    if (!existed && old.error != ENOENT) {
+    // Reads of a lookup series that is running see the new contents.
+    t_batch.files.clear();
+
+    const std::string path = followLinks(lpFileName);
+    if (path.empty()) {
+        SetLastError(errorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return FALSE;
+    }
+    const FileContents old = readFile(path.c_str());
+    switch (old.state) {
+    case FileState::Read:
+    case FileState::Missing:
+        break;
+    case FileState::NotAFile:
+        // A folder, FIFO or device of that name is left as it is.
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    case FileState::TooLarge:
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return FALSE;
+    case FileState::Unreadable:
         SetLastError(errorFromErrno(old.error, ERROR_FILE_NOT_FOUND));
         return FALSE;
     }
+    const bool existed = old.state == FileState::Read;
     // A file without any write permission is read-only, as the read-only
     // attribute makes a file on Windows, also for an administrator; the
     // rename below would otherwise replace it regardless.
-    if (existed && ((old.mode & 0222) == 0 || ::access(lpFileName, W_OK) != 0)) {
+    if (existed && ((old.mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -436,9 +547,21 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     const std::string updated = win32::SetProfileValue(old.text, lpAppName, lpKeyName, lpString);
     if (existed && updated == old.text)
         return TRUE;
-    if (const int err = replaceFile(lpFileName, updated, existed ? old.mode : 0); err != 0) {
+    if (const int err = replaceFile(path, updated, existed ? old.mode : 0); err != 0) {
         SetLastError(errorFromErrno(err, ERROR_PATH_NOT_FOUND));
         return FALSE;
     }
     return TRUE;
 }
+
+namespace win32 {
+
+ProfileReadBatch::ProfileReadBatch() { ++t_batch.depth; }
+
+ProfileReadBatch::~ProfileReadBatch()
+{
+    if (--t_batch.depth == 0)
+        t_batch.files.clear();
+}
+
+} // namespace win32

@@ -12,9 +12,15 @@
 //
 // Files are 8-bit text: bytes outside ASCII pass through unchanged, so UTF-8
 // names and values work, but only ASCII letters fold case.
+//
+// Only a regular file of at most 1 MiB (symbolic links followed) is a
+// settings file: a folder, a FIFO, a device or a larger file reads as no
+// file, and is not written.
 #pragma once
 
 #include "win32/types.h"
+
+#define ERROR_FILE_TOO_LARGE 223u
 
 #include <optional>
 #include <string>
@@ -39,15 +45,32 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 // the section; an existing key keeps its line, with only the value replaced;
 // a new key goes after the last entry of its section. Every other byte of
 // the file stays as it was. The file is replaced in one step (a complete
-// copy renamed over it), so a crash leaves either the old or the new file.
+// copy renamed over it), so a crash leaves either the old or the new file;
+// a path that is a symbolic link is followed, and the file it leads to is
+// replaced, not the link. Something other than a regular file at the path
+// fails with ERROR_ACCESS_DENIED, a file over the bound with
+// ERROR_FILE_TOO_LARGE.
 // Deleting (a NULL lpKeyName or lpString) is not supported and fails with
 // ERROR_NOT_SUPPORTED; a name or value holding a line break fails with
 // ERROR_INVALID_PARAMETER, since it would change the file's structure.
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
                                 LPCSTR lpFileName);
 
-// The text operations beneath the file functions, over a file's bytes.
 namespace win32 {
+
+// A series of lookups: while one lives, the reads of its thread take each
+// file once, at its first lookup, instead of once per key (the program reads
+// 221 keys at start). A write through WritePrivateProfileStringA on the
+// thread drops what was taken, so later lookups see it.
+class ProfileReadBatch {
+public:
+    ProfileReadBatch();
+    ~ProfileReadBatch();
+    ProfileReadBatch(const ProfileReadBatch &) = delete;
+    ProfileReadBatch &operator=(const ProfileReadBatch &) = delete;
+};
+
+// The text operations beneath the file functions, over a file's bytes.
 
 // The key's value as GetPrivateProfileStringA returns it (trimmed, outer
 // quotes removed), or nullopt when the section or the key is missing.

@@ -29,9 +29,14 @@ std::vector<win32::SerialCommValue> currentValues()
         if (g_testValues)
             return *g_testValues;
     }
+    // Each value is named after the device's node alone ("\Device\ttyUSB0",
+    // "\Device\com3" for a link of the map), short as the system's names
+    // are: a reader's buffer for the name need not hold the folders.
     std::vector<win32::SerialCommValue> values;
-    for (const win32::SerialPortEntry &port : win32::PresentSerialPorts())
-        values.push_back({port.device, "COM" + std::to_string(port.number)});
+    for (const win32::SerialPortEntry &port : win32::PresentSerialPorts()) {
+        const std::string node = port.device.substr(port.device.rfind('/') + 1);
+        values.push_back({"\\Device\\" + node, "COM" + std::to_string(port.number)});
+    }
     return values;
 }
 

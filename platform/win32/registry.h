@@ -1,8 +1,8 @@
 // The registry, read only, and only the list of serial ports under
 // HKEY_LOCAL_MACHINE "Hardware\DeviceMap\SerialComm": one value per port
-// present, named after its device node, whose data is the port's name
-// ("COM3"). The list comes from the device map (win32/devicemap.h), so the
-// ports listed are the ports CreateFileA opens.
+// present, named after its device node ("\Device\ttyUSB0"), whose data is
+// the port's name ("COM3"). The list comes from the device map
+// (win32/devicemap.h), so the ports listed are the ports CreateFileA opens.
 #pragma once
 
 #include "win32/types.h"

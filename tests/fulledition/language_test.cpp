@@ -6,6 +6,8 @@
 
 #include "meter_model.h"
 #include "mfc/listmodel.h"
+#include "largesettings.h"
+#include "opencounter.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +232,20 @@ TEST_F(LanguageTest, ClosingTheListWithoutAChoiceReappliesTheLanguageAndRewrites
             dlg.EndDialog(IDOK);
         });
     }
+}
+
+TEST_F(LanguageTest, StartReadsALargeSettingsFileOnce)
+{
+    writeSettings(testsupport::WaveKeysAtTheTopOfALargeFile("[Section]\nLanguage=2\n"));
+    testsupport::OpenCounter opens((m_dir / "DRQ.ini").string());
+    ASSERT_TRUE(opens.Watching());
+    runProgram([&](CDRQDlg &dlg, QWidget *) {
+        EXPECT_EQ(opens.Opens(), 1);
+        EXPECT_EQ(dlg.m_language, 2);
+        EXPECT_EQ(dlg.m_comboWave.GetCount(), 220);
+        EXPECT_EQ(dlg.m_waves[219], 1220);
+        dlg.EndDialog(IDOK);
+    });
 }
 
 TEST_F(LanguageTest, TheFirstPickCreatesTheSettingsFile)

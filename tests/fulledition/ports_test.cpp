@@ -5,6 +5,8 @@
 #include "portsteps.h"
 
 #include "fulledition/drqdlg.h"
+#include "deviceholder.h"
+#include "devicelosssteps.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "guitest.h"
@@ -16,6 +18,10 @@
 
 #include <QComboBox>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +60,7 @@ protected:
     testsupport::FakeMeter meter;
 };
 
-TEST_F(PortsTest, ListIsFilledInRegistryOrderAndRefilledOnlyWhenTheNumberOfPortsChanges)
+TEST_F(PortsTest, ListIsFilledInRegistryOrderAndRefilledWhenItsNamesChange)
 {
     testsupport::FakeMeter other;
     devices.Link(5, other.DevicePath());
@@ -65,15 +71,23 @@ TEST_F(PortsTest, ListIsFilledInRegistryOrderAndRefilledOnlyWhenTheNumberOfPorts
         EXPECT_EQ(dlg.m_comboPort.GetCurSel(), CB_ERR);
         Pick(window, "COM5");
 
-        // One port goes, another comes: the list keeps its names and its
-        // choice, while the table already holds the new name at that place.
-        devices.Link(5, "/nonexistent/device");
-        devices.Link(7, meter.DevicePath());
+        // Nothing changed: the list keeps its entries and its choice.
         EXPECT_EQ(DropDown(window), (Names{"COM3", "COM5"}));
         EXPECT_EQ(dlg.m_comboPort.GetCurSel(), 1);
-        EXPECT_STREQ(dlg.m_portNames[1], "COM7");
 
-        // The button opens the port now in that place of the table.
+        // One port goes, another comes: the same number of ports, but the
+        // list shows the new names and no choice, so that no position
+        // stands for a port other than the one it names.
+        devices.Link(5, "/nonexistent/device");
+        devices.Link(7, meter.DevicePath());
+        EXPECT_EQ(DropDown(window), (Names{"COM3", "COM7"}));
+        EXPECT_EQ(dlg.m_comboPort.GetCurSel(), CB_ERR);
+        ClickPortButton(window);
+        EXPECT_EQ(ShownBoxTexts(), Names{"PLEASE SELSECT THE COM PORT!"});
+        win32::ClearShownMessageBoxes();
+
+        // The button opens the port the list shows.
+        Pick(window, "COM7");
         ClickPortButton(window);
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
         EXPECT_EQ(dlg.m_port.m_nPortNumber, 7u);
@@ -133,12 +147,17 @@ TEST_F(PortsTest, TableTakesTheFirstTwentyNamesThatFitTheirSlotWhole)
 
 TEST_F(PortsTest, PortNumberIsReadFromTheFourthAndFifthCharactersOfTheName)
 {
-    // COM100 opens port 10: its link goes to another meter, so a frame shows
-    // which port was opened.
-    testsupport::FakeMeter other;
+    // Our device map offers no COM100; a system whose key lists one opens
+    // port 10 for it.
+    win32::SetSerialCommValuesForTesting(std::vector<win32::SerialCommValue>{
+        {"\\Device\\Serial0", "COM1"},
+        {"\\Device\\Serial1", "COM9"},
+        {"\\Device\\Serial2", "COM10"},
+        {"\\Device\\Serial3", "COM99"},
+        {"\\Device\\Serial4", "COM100"},
+    });
     for (unsigned n : {1u, 9u, 10u, 99u})
         devices.Link(n, meter.DevicePath());
-    devices.Link(100, other.DevicePath());
     struct Case {
         const char *name;
         UINT port;
@@ -158,7 +177,6 @@ TEST_F(PortsTest, PortNumberIsReadFromTheFourthAndFifthCharactersOfTheName)
             ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
             EXPECT_EQ(dlg.m_portOpen, 0);
         }
-        EXPECT_TRUE(other.Received().empty());
         EXPECT_TRUE(win32::ShownMessageBoxes().empty());
         dlg.EndDialog(IDOK);
     });
@@ -200,6 +218,90 @@ TEST_F(PortsTest, APortThatCannotBeOpenedGivesOneBoxTheNextClickNothingAndTheThi
         EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "CLOSE COM");
         EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
         EXPECT_FALSE(dlg.m_comboPort.IsWindowEnabled());
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, TheListOffersTheTerminalsOfALongMapFolderOnly)
+{
+    // A map folder of 264 characters, whose links lead to a meter and to
+    // things that are no ports.
+    std::string folder = devices.Path() + "/";
+    folder += std::string(264 - folder.size(), 'd');
+    fs::create_directories(folder + "/things/folder");
+    std::ofstream(folder + "/things/file") << "COM\n";
+    ASSERT_EQ(::mkfifo((folder + "/things/fifo").c_str(), 0600), 0);
+    const std::pair<unsigned, std::string> links[] = {
+        {5, meter.DevicePath()},       {11, folder + "/things/file"}, {12, folder + "/things/folder"},
+        {13, folder + "/things/fifo"}, {14, "/dev/null"},             {15, "/nonexistent/device"},
+        {16, folder + "/com16"},       {100, meter.DevicePath()},
+    };
+    for (const auto &[number, target] : links)
+        fs::create_symlink(target, folder + "/com" + std::to_string(number));
+    for (unsigned n = 1; n <= 96; ++n) // the machine's own ports stay hidden
+        if (!fs::is_symlink(folder + "/com" + std::to_string(n)))
+            fs::create_symlink("/nonexistent/device", folder + "/com" + std::to_string(n));
+    ::setenv("PM_SERIAL_DEVICE_MAP", folder.c_str(), 1); // put back by the fixture's map
+
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        EXPECT_EQ(DropDown(window), Names{"COM5"});
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM5"));
+        EXPECT_EQ(dlg.m_portOpen, 1);
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, APortAnotherProgramHoldsWithoutALockCannotBeOpened)
+{
+    devices.Link(3, meter.DevicePath());
+    testsupport::DeviceHolder terminalProgram(meter.DevicePath());
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        Pick(window, "COM3");
+        ClickPortButton(window);
+        EXPECT_EQ(ShownBoxTexts(), Names{"COM CANN'T OPEN!"});
+        EXPECT_EQ(dlg.m_port.m_hPort.load(), nullptr);
+        EXPECT_EQ(dlg.m_portOpen, 0);
+
+        // Once the other program has let go, the click after the close path
+        // opens the port.
+        terminalProgram.Release();
+        ClickPortButton(window);
+        ClickPortButton(window);
+        EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+        EXPECT_EQ(dlg.m_portOpen, 1);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(PortsTest, ALostDeviceLeavesThePortClosedAndOneClickOpensItAgain)
+{
+    testsupport::MeterModel model;
+    model.records = testsupport::MeterModel::SampleRecords(3);
+    testsupport::AnswerWith(meter, model);
+    devices.Link(3, meter.DevicePath());
+    testsupport::FakeMeter next;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+        const auto outcome = devicelosssteps::PullTheAdapter(dlg, window, meter, 3);
+        // While the box is up the link holds no device: DOWNLOAD is stopped
+        // by the port-open guard and the records stay.
+        ASSERT_TRUE(outcome.atBox);
+        EXPECT_FALSE(outcome.atBox->linkHoldsDevice);
+        EXPECT_EQ(outcome.boxes, (Names{"WARNING:  WaitCommEvent() Failed with the following error: \n"
+                                        "The device is not connected.\r\n\nPort: 3\n",
+                                        "COM IS NOT OPEN!"}));
+        devicelosssteps::ExpectClosedWithRecords(*outcome.atBox, "OPEN COM", 3);
+        devicelosssteps::ExpectClosedWithRecords(outcome.after, "OPEN COM", 3);
+
+        // The adapter back in: one click opens the port again.
+        devices.Link(3, next.DevicePath());
+        ClickPortButton(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "CLOSE COM");
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
+        portsteps::Click(window, IDC_BTN_CONNECT);
+        EXPECT_TRUE(guitest::WaitFor([&] { return framesOf(next, CMD_CONNECT) == 1; }));
         dlg.EndDialog(IDOK);
     });
 }

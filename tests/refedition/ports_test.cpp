@@ -2,8 +2,10 @@
 // and always shows the closed state.
 #include "drqprogramtest.h"
 
+#include "devicelosssteps.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"
+#include "meter_model.h"
 #include "portsteps.h"
 #include "resources/resource.h"
 
@@ -149,6 +151,33 @@ TEST_F(RefPortTest, OpenThroughTheButtonThenDropDownClosesAndTheNextClickOpensAg
         dropDown(window);
         EXPECT_EQ(dlg.m_comboPort.GetCount(), count + 1);
         EXPECT_GE(positionOf(dlg, "COM5"), 0);
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(RefPortTest, ALostDeviceLeavesThePortClosedAndOneClickOpensItAgain)
+{
+    guitest::AnswerBoxes(IDOK);
+    testsupport::MeterModel model;
+    model.records = testsupport::MeterModel::SampleRecords(2);
+    testsupport::AnswerWith(m_meter, model);
+    testsupport::FakeMeter next;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+        ASSERT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
+        const auto outcome = devicelosssteps::PullTheAdapter(dlg, window, m_meter, 2);
+        ASSERT_TRUE(outcome.atBox);
+        EXPECT_FALSE(outcome.atBox->linkHoldsDevice);
+        ASSERT_EQ(outcome.boxes.size(), 2u);
+        EXPECT_EQ(outcome.boxes[1], "COM is Not Open!");
+        devicelosssteps::ExpectClosedWithRecords(*outcome.atBox, "Open COM", 2);
+        devicelosssteps::ExpectClosedWithRecords(outcome.after, "Open COM", 2);
+
+        m_devices.Link(3, next.DevicePath());
+        QTest::mouseClick(guitest::Control(window, IDC_BTN_PORT), Qt::LeftButton);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+        EXPECT_EQ(ControlText(dlg, IDC_BTN_PORT), "Close COM");
+        EXPECT_EQ(IconId(dlg.m_portIcon), IDI_PORT_OPEN);
         dlg.EndDialog(IDOK);
     });
 }

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 
+#include <sys/stat.h>
+
 namespace {
 
 class RefSettingsTest : public DRQProgramTest {
@@ -67,6 +69,27 @@ struct ShownCase {
     int numberWidth;
     int dateTimeWidth;
 };
+
+TEST_F(RefSettingsTest, ASettingsFileThatIsNoFileReadsAsNoneAndIsLeftAsItIs)
+{
+    // A FIFO would block the start before the window shows; a link to
+    // /dev/zero would grow without end.
+    const fs::path settings = m_workDir / "VXL.ini";
+    for (const bool fifo : {true, false}) {
+        fs::remove(settings);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", settings);
+        runProgram([&](CDRQDlg &dlg, QWidget *window) {
+            EXPECT_EQ(dlg.m_language, 0);
+            pickLanguage(window, 0); // 中文: applies for this run, the write fails
+            EXPECT_TRUE(guitest::WaitFor([&] { return dlg.m_language == 1; }));
+            dlg.EndDialog(IDOK);
+        });
+        EXPECT_TRUE(fifo ? fs::is_fifo(settings) : fs::is_symlink(settings));
+    }
+}
 
 TEST_F(RefSettingsTest, ShowsTheTextsAndColumnsOfTheLanguageRead)
 {

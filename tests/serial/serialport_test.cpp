@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace serialtest;
@@ -291,6 +292,13 @@ TEST_F(SerialLinkTest, ThePullingOfTheDeviceMidStreamGivesOneBoxAndEndsTheWorker
 {
     testsupport::FakeMeter next; // outlives the link that opens it
     CSerialPort port;
+    // Whether, when the owner heard of the loss, the device was let go and
+    // the box not yet shown.
+    std::optional<bool> releasedBeforeTheBox;
+    owner.onMessage = [&](const Notification &n) {
+        if (n.message == WM_SERIAL_DEVICE_LOST)
+            releasedBeforeTheBox = port.m_hPort.load() == nullptr && win32::ShownMessageBoxes().empty();
+    };
     OpenAndStart(port);
     meter.SendPaced(Bytes(200, 0x33), std::chrono::milliseconds(1));
     ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_BYTE) >= 5; }));
@@ -299,6 +307,11 @@ TEST_F(SerialLinkTest, ThePullingOfTheDeviceMidStreamGivesOneBoxAndEndsTheWorker
     // The worker thread is gone: nothing spins on the dead device.
     ASSERT_TRUE(PumpUntil([] { return win32::RunningThreadCount() == 0; }));
     EXPECT_EQ(port.m_hPort.load(), nullptr);
+    // The owner is told once, before the box, with the device already let go.
+    ASSERT_EQ(owner.Count(WM_SERIAL_DEVICE_LOST), 1u);
+    EXPECT_EQ(owner.log.back(), (Notification{WM_SERIAL_DEVICE_LOST, 0, 5}));
+    EXPECT_EQ(releasedBeforeTheBox, std::optional<bool>(true));
+    owner.onMessage = nullptr; // later notifications need no look
     const auto boxes = win32::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "WARNING:  WaitCommEvent() Failed with the following error: \n"
@@ -411,6 +424,9 @@ TEST_F(SerialLinkTest, AFailedWriteShowsItsBoxThenReportsTheWriteDoneAndTraces)
     port.QueueWrite(next.data(), 10);
     ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 10; }));
     EXPECT_EQ(meter.Received(), next);
+    // The write-done of that frame may still come while the link ends, after
+    // the list the hook fills has gone.
+    owner.onMessage = nullptr;
 }
 
 } // namespace

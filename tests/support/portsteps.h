@@ -63,6 +63,9 @@ inline void Pick(QWidget *window, const std::string &name)
     // takes it: the toolkit's list does not always take a click on an entry
     // that comes right after a click on another control.
     view->scrollTo(view->model()->index(row, 0));
+    // From off the list, so that the mouse moves even when the last pick
+    // left it on that very place.
+    QTest::mouseMove(view->viewport(), QPoint(-1, -1));
     QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
     ASSERT_EQ(view->currentIndex().row(), row);
     QTest::keyClick(view, Qt::Key_Return);

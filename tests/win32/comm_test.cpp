@@ -1,3 +1,4 @@
+#include "deviceholder.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 
@@ -10,17 +11,25 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
 using testsupport::Bytes;
 using testsupport::DeviceMapFolder;
 using testsupport::FakeMeter;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,13 +81,133 @@ TEST(DeviceMap, ALinkWinsOverTheAutomaticNumbers)
     EXPECT_EQ(win32::CommDevicePath(1), map.Path() + "/com1");
 }
 
+TEST(DeviceMap, FolderWithoutHomeIsInTheHomeFolderOfTheUserDatabase)
+{
+    const char *map = std::getenv("PM_SERIAL_DEVICE_MAP");
+    const char *home = std::getenv("HOME");
+    const std::string savedMap = map ? map : "";
+    const std::string savedHome = home ? home : "";
+    ::unsetenv("PM_SERIAL_DEVICE_MAP");
+    ::unsetenv("HOME");
+    const passwd *user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(win32::DeviceMapFolder(), std::string(user->pw_dir) + "/.config/power-meter/devices");
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(win32::DeviceMapFolder(), "/home/someone/.config/power-meter/devices");
+    if (map)
+        ::setenv("PM_SERIAL_DEVICE_MAP", savedMap.c_str(), 1);
+    if (home)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+// The values of the serial port key, (name, data), read with the buffers
+// the port list uses: 256 characters for the name, 30 for the data.
+std::vector<std::pair<std::string, std::string>> serialCommValues()
+{
+    std::vector<std::pair<std::string, std::string>> values;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\DeviceMap\\SerialComm", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD index = 0;; ++index) {
+        char name[256];
+        DWORD nameLength = sizeof name;
+        BYTE data[30];
+        DWORD dataLength = sizeof data;
+        const LONG result = RegEnumValueA(key, index, name, &nameLength, nullptr, nullptr, data, &dataLength);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        EXPECT_EQ(result, ERROR_SUCCESS) << index;
+        if (result == ERROR_SUCCESS)
+            values.emplace_back(name, reinterpret_cast<char *>(data));
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+bool listed(const std::string &port)
+{
+    for (const auto &[name, data] : serialCommValues()) {
+        if (data == port)
+            return true;
+    }
+    return false;
+}
+
+TEST(DeviceMap, OffersAndOpensTerminalsOnly)
+{
+    DeviceMapFolder map;
+    FakeMeter meter;
+    std::string pattern = (fs::temp_directory_path() / "pm-things-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path things = pattern;
+    std::ofstream(things / "file") << "COM\n";
+    fs::create_directory(things / "folder");
+    ASSERT_EQ(::mkfifo((things / "fifo").c_str(), 0600), 0);
+
+    struct Case {
+        unsigned number;
+        std::string target;
+        bool isPort;
+    };
+    const Case cases[] = {
+        {11, (things / "file").string(), false},
+        {12, (things / "folder").string(), false},
+        {13, (things / "fifo").string(), false},
+        {14, "/dev/null", false},
+        {15, "/nonexistent/device", false},
+        {16, map.Path() + "/com16", false}, // a link to itself
+        {17, meter.DevicePath(), true},
+        {100, meter.DevicePath(), false}, // beyond COM99: would open COM10 from the list
+    };
+    for (const Case &c : cases)
+        map.Link(c.number, c.target);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string name = "COM" + std::to_string(c.number);
+        EXPECT_EQ(listed(name), c.isPort);
+        HANDLE port = openPort(("\\\\.\\" + name).c_str());
+        if (c.isPort) {
+            EXPECT_NE(port, INVALID_HANDLE_VALUE);
+            CloseHandle(port);
+        } else {
+            EXPECT_EQ(port, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        }
+    }
+    // Nothing was opened or replaced on the way.
+    EXPECT_TRUE(fs::is_fifo(things / "fifo"));
+    std::error_code error;
+    fs::remove_all(things, error);
+}
+
+TEST(Registry, ValuesHaveShortNamesSoALongMapFolderKeepsItsPorts)
+{
+    DeviceMapFolder map;
+    FakeMeter meter;
+    std::string folder = map.Path() + "/";
+    folder += std::string(264 - folder.size(), 'd');
+    ASSERT_EQ(folder.size(), 264u);
+    fs::create_directories(folder);
+    fs::create_symlink(meter.DevicePath(), folder + "/com5");
+    ::setenv("PM_SERIAL_DEVICE_MAP", folder.c_str(), 1); // put back by the map's end
+
+    const auto values = serialCommValues();
+    const std::pair<std::string, std::string> com5{"\\Device\\com5", "COM5"};
+    EXPECT_NE(std::find(values.begin(), values.end(), com5), values.end());
+    HANDLE port = openPort("COM5");
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    CloseHandle(port);
+}
+
 TEST(Registry, ListsTheMappedPortsInNumberOrderWithTheirNames)
 {
     DeviceMapFolder map;
     FakeMeter a, b;
-    map.Link(120, b.DevicePath());
-    map.Link(110, a.DevicePath());
-    map.Link(130, "/nonexistent/device"); // not present, not listed
+    map.Link(98, b.DevicePath());
+    map.Link(97, a.DevicePath());
+    map.Link(99, "/nonexistent/device"); // not present, not listed
 
     HKEY key;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\DeviceMap\\SerialComm", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -99,8 +228,8 @@ TEST(Registry, ListsTheMappedPortsInNumberOrderWithTheirNames)
     }
     // The machine's own ports come first; ours are the last two.
     ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[names.size() - 2], "COM110");
-    EXPECT_EQ(names.back(), "COM120");
+    EXPECT_EQ(names[names.size() - 2], "COM97");
+    EXPECT_EQ(names.back(), "COM98");
 
     char small[3];
     DWORD smallLength = sizeof small;
@@ -176,6 +305,55 @@ TEST_F(CommTest, APortAnotherProgramHoldsIsDenied)
     EXPECT_EQ(openPort("COM7"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     ::close(other);
+}
+
+TEST_F(CommTest, APortAnotherProcessHoldsWithoutALockIsDenied)
+{
+    testsupport::DeviceHolder holder(meter.DevicePath());
+    EXPECT_EQ(openPort("COM7"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    holder.Release();
+    HANDLE port = openPort("COM7");
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    CloseHandle(port);
+}
+
+TEST_F(CommTest, AFailingTerminalCallFailsTheCommCallThatMadeItWithItsCode)
+{
+    struct Case {
+        const char *call;
+        int errnoValue;
+    };
+    // Opening: exclusive mode, raw mode, the flush of what waited.
+    for (const Case &c : {Case{"TIOCEXCL", EPERM}, Case{"tcsetattr", EIO}, Case{"tcflush", EINVAL}}) {
+        SCOPED_TRACE(c.call);
+        win32::FailCommSystemCall(c.call, c.errnoValue);
+        EXPECT_EQ(openPort("COM7"), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), win32::ErrorFromErrno(c.errnoValue));
+    }
+    // The failed opens left the port free.
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+
+    // The modem lines: RTS on, DTR off. A pseudo-terminal has none (ENOTTY),
+    // which is no failure.
+    DCB dcb{};
+    ASSERT_TRUE(GetCommState(port, &dcb));
+    ASSERT_TRUE(BuildCommDCBA("baud=9600 parity=N data=8 stop=1", &dcb));
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fDtrControl = DTR_CONTROL_DISABLE;
+    ASSERT_TRUE(SetCommState(port, &dcb));
+    for (const Case &c : {Case{"TIOCMBIS", EPERM}, Case{"TIOCMBIC", EINVAL}, Case{"TIOCMBIS", ENOTTY}}) {
+        SCOPED_TRACE(c.call);
+        win32::FailCommSystemCall(c.call, c.errnoValue);
+        if (c.errnoValue == ENOTTY) {
+            EXPECT_TRUE(SetCommState(port, &dcb));
+        } else {
+            EXPECT_FALSE(SetCommState(port, &dcb));
+            EXPECT_EQ(GetLastError(), win32::ErrorFromErrno(c.errnoValue));
+        }
+    }
+    CloseHandle(port);
 }
 
 TEST_F(CommTest, LineSettingsGoThroughTheModeTextAndReadBack)

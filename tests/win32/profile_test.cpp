@@ -1,3 +1,5 @@
+#include "largesettings.h"
+#include "opencounter.h"
 #include "win32/error.h"
 #include "win32/profile.h"
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -332,6 +335,93 @@ TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(dirEntries(), std::vector<std::string>{"DRQ.ini"});
+}
+
+// Anything but a regular file of at most 1 MiB reads as no file and is left
+// as it is by a write: reading a FIFO would block, a link to /dev/zero
+// would never end.
+TEST_F(ProfileFile, OnlyARegularFileOfSensibleSizeIsASettingsFile)
+{
+    const std::string oversized = "[Section]\nLanguage=2\n;" + std::string(1024 * 1024, 'x') + "\n";
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+        DWORD writeError;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, [&] { return fs::is_fifo(path_); },
+         ERROR_ACCESS_DENIED},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path_); },
+         [&] { return fs::is_symlink(path_) && fs::read_symlink(path_) == "/dev/zero"; }, ERROR_ACCESS_DENIED},
+        {"folder", [&] { fs::create_directory(path_); }, [&] { return fs::is_directory(path_); },
+         ERROR_ACCESS_DENIED},
+        {"oversized file", [&] { put(oversized); }, [&] { return contents() == oversized; }, ERROR_FILE_TOO_LARGE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_);
+        c.make();
+        SetLastError(0);
+        EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 7, path_.c_str()), 7u);
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        char text[8];
+        EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "x", text, sizeof text, path_.c_str()), 1u);
+        EXPECT_STREQ(text, "x");
+        EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1", path_.c_str()));
+        EXPECT_EQ(GetLastError(), c.writeError);
+        EXPECT_TRUE(c.unchanged());
+    }
+}
+
+TEST_F(ProfileFile, ASettingsFileThatIsALinkIsUpdatedThroughIt)
+{
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    std::ofstream(elsewhere / "kept.ini") << "; mine\n[Section]\nLanguage=0\n";
+    fs::create_symlink(elsewhere / "kept.ini", path_);
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "2", path_.c_str()));
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(contents(), "; mine\n[Section]\nLanguage=2\n");
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, path_.c_str()), 2u);
+
+    // A relative link to a file not there yet: the first write makes it.
+    fs::remove(path_);
+    fs::create_symlink("elsewhere/new.ini", path_);
+    ASSERT_TRUE(WritePrivateProfileStringA("Section1", "Item", "1", path_.c_str()));
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(contents(), "[Section1]\nItem=1\n");
+    EXPECT_TRUE(fs::exists(elsewhere / "new.ini"));
+
+    // A link to itself leads nowhere.
+    fs::remove(path_);
+    fs::create_symlink(path_, path_);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section1", "Item", "1", path_.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(fs::is_symlink(path_));
+}
+
+TEST_F(ProfileFile, ALookupSeriesReadsTheFileOnceAndSeesItsOwnWrites)
+{
+    put(testsupport::WaveKeysAtTheTopOfALargeFile("[Section]\n"));
+    testsupport::OpenCounter opens(path_);
+    ASSERT_TRUE(opens.Watching());
+    {
+        const win32::ProfileReadBatch series;
+        for (int i = 1; i <= 221; ++i) {
+            const std::string key = "wave" + std::to_string(i);
+            ASSERT_EQ(GetPrivateProfileIntA("Section", key.c_str(), 0, path_.c_str()), i <= 220 ? UINT(1000 + i) : 0u);
+        }
+        EXPECT_EQ(opens.Opens(), 1);
+
+        ASSERT_TRUE(WritePrivateProfileStringA("Section", "wave1", "5", path_.c_str()));
+        EXPECT_EQ(GetPrivateProfileIntA("Section", "wave1", 0, path_.c_str()), 5u);
+    }
+    // Outside a series every lookup reads the file as it is now.
+    const int before = opens.Opens();
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave1", 0, path_.c_str()), 5u);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave2", 0, path_.c_str()), 1002u);
+    EXPECT_EQ(opens.Opens() - before, 2);
 }
 
 } // namespace
