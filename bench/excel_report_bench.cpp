@@ -117,11 +117,7 @@ void FillTheList()
         g_dialog->GetDlgItem(edits[e])->SetWindowText(in.user[e].c_str());
 }
 
-void FromTheClick()
-{
-    UseBenchFolderAndHandOver();
-    QTest::mouseClick(g_saveButton, Qt::LeftButton);
-}
+void FromTheClick() { QTest::mouseClick(g_saveButton, Qt::LeftButton); }
 
 // The same workbook as the server writes, made directly.
 void LibraryAlone()
@@ -317,6 +313,9 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     mfc::InitFramework();
     AfxWinInit((Folder() + "/VXL").c_str());
+    // Before the program starts, which would otherwise ask the desktop for
+    // its spreadsheet program.
+    UseBenchFolderAndHandOver();
     Input();
     QTimer::singleShot(0, [] {
         g_dialog = static_cast<CDRQDlg *>(AfxGetMainWnd());

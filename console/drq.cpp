@@ -1,5 +1,7 @@
 #include "console/drq.h"
 
+#include "ole/afxdisp.h"
+
 BEGIN_MESSAGE_MAP(CDRQApp, CWinApp)
     ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()

@@ -28,7 +28,8 @@ public:
 
     // The lookup takes the better part of a second (xdg-mime is a shell
     // script reading the desktop's files), too long for a click to wait. The
-    // answer is kept; only the first call waits for it. Each call starts a
+    // answer is kept; only the first call waits for it, while it is not in
+    // yet (the program starts the lookup as it starts). Each call starts a
     // new lookup in the background, so that a program installed or removed
     // meanwhile counts from the next call on.
     bool IsAvailable() override;

@@ -28,7 +28,9 @@ HRESULT CreateApplication(LPDISPATCH *object)
 
 namespace {
 
-const OleServerRegistration g_registration(kProgId, CreateApplication);
+// Warming the server up starts the hand-over, whose first answer takes the
+// better part of a second to find.
+const OleServerRegistration g_registration(kProgId, CreateApplication, StartHandOver);
 
 } // namespace
 

@@ -68,12 +68,6 @@ HINSTANCE AfxGetInstanceHandle()
     return app ? app->m_hInstance : nullptr;
 }
 
-
-void AfxEnableControlContainer()
-{
-    // No ActiveX controls exist here; the program places none.
-}
-
 int AfxMessageBox(LPCSTR text, UINT type, UINT)
 {
     if ((type & MB_ICONMASK) == 0) {

@@ -46,7 +46,6 @@ CWinApp *AfxGetApp();
 CWnd *AfxGetMainWnd();
 LPCSTR AfxGetAppName();
 HINSTANCE AfxGetInstanceHandle();
-void AfxEnableControlContainer();
 
 // The application message box: caption the application name, owned by the
 // active dialog; with no icon asked for, OK and OK/Cancel boxes show the

@@ -1,8 +1,9 @@
 // What the program's automation code includes: variants, the dispatch
-// driver, its exceptions and COM initialisation.
+// driver, its exceptions, COM initialisation and the control container.
 #pragma once
 
 #include "ole/com.h"
+#include "ole/controlcontainer.h"
 #include "ole/dispatch.h"
 #include "ole/oledispatchdriver.h"
 #include "ole/oleexception.h"

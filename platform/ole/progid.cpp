@@ -6,6 +6,7 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -16,9 +17,14 @@ std::string Key(const std::string &progId)
     return key;
 }
 
+struct Server {
+    OleServerFactory factory;
+    OleServerWarmUp warmUp;
+};
+
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, OleServerFactory> servers;
+    std::map<std::string, Server> servers;
 };
 
 // Built on first use, since servers register from static objects whose order
@@ -31,13 +37,13 @@ Registry &TheRegistry()
 
 } // namespace
 
-OleServerFactory OleRegisterServer(const std::string &progId, OleServerFactory factory)
+OleServerFactory OleRegisterServer(const std::string &progId, OleServerFactory factory, OleServerWarmUp warmUp)
 {
     Registry &registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    OleServerFactory &slot = registry.servers[Key(progId)];
-    OleServerFactory previous = std::move(slot);
-    slot = std::move(factory);
+    Server &slot = registry.servers[Key(progId)];
+    OleServerFactory previous = std::move(slot.factory);
+    slot = {std::move(factory), std::move(warmUp)};
     return previous;
 }
 
@@ -58,9 +64,9 @@ HRESULT OleCreateServer(const std::string &progId, LPDISPATCH *object)
         Registry &registry = TheRegistry();
         std::lock_guard lock(registry.mutex);
         auto found = registry.servers.find(Key(progId));
-        if (found == registry.servers.end() || !found->second)
+        if (found == registry.servers.end() || !found->second.factory)
             return CO_E_CLASSSTRING;
-        factory = found->second;
+        factory = found->second.factory;
     }
     if (!OleIsThreadInitialized())
         return CO_E_NOTINITIALIZED;
@@ -72,7 +78,23 @@ HRESULT OleCreateServer(const std::string &progId, LPDISPATCH *object)
     return hr;
 }
 
-OleServerRegistration::OleServerRegistration(const char *progId, OleServerFactory factory)
+void OleWarmUpServers()
 {
-    OleRegisterServer(progId, std::move(factory));
+    std::vector<OleServerWarmUp> warmUps;
+    {
+        Registry &registry = TheRegistry();
+        std::lock_guard lock(registry.mutex);
+        for (const auto &entry : registry.servers) {
+            if (entry.second.warmUp)
+                warmUps.push_back(entry.second.warmUp);
+        }
+    }
+    // Outside the lock, so that a warm-up may use the registry.
+    for (const OleServerWarmUp &warmUp : warmUps)
+        warmUp();
+}
+
+OleServerRegistration::OleServerRegistration(const char *progId, OleServerFactory factory, OleServerWarmUp warmUp)
+{
+    OleRegisterServer(progId, std::move(factory), std::move(warmUp));
 }

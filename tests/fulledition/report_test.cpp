@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -55,29 +56,26 @@ public:
     int starts = 0;
 };
 
+// The list as a download leaves it: the columns of the language and one row
+// per record.
+void FillList(CDRQDlg &dlg, const std::vector<Row> &rows, int recordCount)
+{
+    if (const ColumnLayout *columns = ColumnsForLanguage(dlg.m_language)) {
+        for (int c = 0; c < 7; ++c)
+            dlg.m_list.InsertColumn(c, columns[c].title, columns[c].format, columns[c].width);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int item = dlg.m_list.InsertItem(static_cast<int>(i), rows[i][0]);
+        for (int sub = 1; sub < 7; ++sub)
+            dlg.m_list.SetItemText(item, sub, rows[i][static_cast<size_t>(sub)]);
+    }
+    dlg.m_recordCount = recordCount;
+}
+
+void ClickSave(QWidget *window) { QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton); }
+
 class ReportTest : public reportscenario::ReportFixture<ProgramTest, CountingHandOver> {
 protected:
-    // The list as a download leaves it: the columns of the language and one
-    // row per record.
-    static void FillList(CDRQDlg &dlg, const std::vector<Row> &rows, int recordCount)
-    {
-        if (const ColumnLayout *columns = ColumnsForLanguage(dlg.m_language)) {
-            for (int c = 0; c < 7; ++c)
-                dlg.m_list.InsertColumn(c, columns[c].title, columns[c].format, columns[c].width);
-        }
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const int item = dlg.m_list.InsertItem(static_cast<int>(i), rows[i][0]);
-            for (int sub = 1; sub < 7; ++sub)
-                dlg.m_list.SetItemText(item, sub, rows[i][static_cast<size_t>(sub)]);
-        }
-        dlg.m_recordCount = recordCount;
-    }
-
-    static void ClickSave(QWidget *window)
-    {
-        QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
-    }
-
     // Picks the language at `position` in the language list, as a person
     // does; that empties the record list.
     static void PickLanguage(CDRQDlg &dlg, QWidget *window, int position)
@@ -485,6 +483,16 @@ TEST_F(ReportTest, LongAndChineseUserInformationShowsWholeAndAsTyped)
         EXPECT_FALSE(heights.contains(row)) << row;
 }
 
+// A stand-in for one of xdg-utils' programs, `name` in the folder `bin`.
+void WriteScript(const QTemporaryDir &bin, const char *name, const std::string &body)
+{
+    QFile out(bin.filePath(name));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("#!/bin/sh\n") + body.c_str() + "\n");
+    out.close();
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // A spreadsheet program that the desktop names but that fails to start:
 // xdg-open ends with an error after the click has returned. The user is
 // told, and the report's file does not stay behind.
@@ -492,16 +500,8 @@ TEST_F(ReportTest, AProgramThatFailsToStartIsToldAndLeavesNoFile)
 {
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
-    const auto script = [&](const char *name, const char *body) {
-        const QString file = bin.filePath(name);
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray("#!/bin/sh\n") + body + "\n");
-        out.close();
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    };
-    script("xdg-mime", "echo calc.desktop");
-    script("xdg-open", "exit 4");
+    WriteScript(bin, "xdg-mime", "echo calc.desktop");
+    WriteScript(bin, "xdg-open", "exit 4");
     excel::SetHandOverForTesting(std::make_shared<excel::DesktopHandOver>(bin.path().toStdString()));
     const std::string reports = (m_dir / "reports").string();
     writeSettings(Settings(0));
@@ -519,6 +519,75 @@ TEST_F(ReportTest, AProgramThatFailsToStartIsToldAndLeavesNoFile)
     EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - 6), ".xlsx.");
     EXPECT_NE(boxes[0].type & MB_ICONEXCLAMATION, 0u);
     EXPECT_TRUE(std::filesystem::is_empty(reports));
+}
+
+// The desktop's own hand-over, as the program has it when no test installs
+// one, with xdg-utils found on the PATH of the program's start.
+class ProgramStartTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        const char *path = std::getenv("PATH");
+        m_path = path ? path : "";
+        excel::SetReportFolderForTesting((m_dir / "reports").string());
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", m_path.c_str(), 1);
+        excel::SetReportFolderForTesting("");
+        ProgramTest::TearDown();
+    }
+
+    // A desktop whose xdg-mime notes in "xdg-mime.ran" that it ran and names
+    // a spreadsheet program, and whose xdg-open notes in "xdg-open.ran" the
+    // file it was given.
+    static void WriteDesktop(const QTemporaryDir &bin)
+    {
+        const std::string folder = bin.path().toStdString();
+        WriteScript(bin, "xdg-mime", "echo ran >> '" + folder + "/xdg-mime.ran' && echo calc.desktop");
+        WriteScript(bin, "xdg-open",
+                    "printf '%s' \"$1\" > '" + folder + "/xdg-open.new' && /bin/mv '" + folder + "/xdg-open.new' '" +
+                        folder + "/xdg-open.ran'");
+    }
+
+    std::string m_path;
+};
+
+// Finding out whether the desktop has a spreadsheet program takes up to a
+// second; the program starts it as it starts, before anything is clicked, so
+// that the first click finds the answer in. A start with a test's hand-over
+// installed asks the desktop nothing: the desktop on the PATH of the second
+// start, the first without one, is the one asked and handed the report.
+TEST_F(ProgramStartTest, TheStartLooksForTheSpreadsheetProgramUnlessATestHandOverIsInstalled)
+{
+    QTemporaryDir testStart, programStart;
+    ASSERT_TRUE(testStart.isValid() && programStart.isValid());
+    WriteDesktop(testStart);
+    WriteDesktop(programStart);
+    writeSettings(Settings(0));
+
+    ::setenv("PATH", testStart.path().toUtf8().constData(), 1);
+    runProgram([](CDRQDlg &dlg, QWidget *) { dlg.EndDialog(IDOK); });
+
+    excel::SetHandOverForTesting(nullptr);
+    ::setenv("PATH", programStart.path().toUtf8().constData(), 1);
+    std::string opened;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(guitest::WaitFor([&] { return QFile::exists(programStart.filePath("xdg-mime.ran")); }, 60000))
+            << "not asked before the click";
+        FillList(dlg, kThreeRows, 3);
+        ClickSave(window);
+        ASSERT_TRUE(guitest::WaitFor([&] { return QFile::exists(programStart.filePath("xdg-open.ran")); }, 60000));
+        QFile ran(programStart.filePath("xdg-open.ran"));
+        ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+        opened = ran.readAll().toStdString();
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    EXPECT_FALSE(QFile::exists(testStart.filePath("xdg-mime.ran")));
+    EXPECT_EQ(std::filesystem::path(opened).parent_path(), m_dir / "reports");
+    EXPECT_EQ(Text(ReadBackSheet(opened), "A1"), "VXL Power Meter Test Report");
 }
 
 TEST_F(ReportTest, AReportThatCannotBeWrittenIsToldWithItsFolder)

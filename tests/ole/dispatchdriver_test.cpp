@@ -232,6 +232,30 @@ TEST_F(Registry, CreateDispatchNeedsCoInitializeOnTheCallingThread)
     EXPECT_EQ(code, CO_E_NOTINITIALIZED);
 }
 
+// The program enables the control container as it starts: every registered
+// server that has a warm-up gets ready then, once each, and none is started.
+// A server registered again warms up as its new registration says.
+TEST_F(Registry, EnablingTheControlContainerWarmsUpTheServersWithoutStartingThem)
+{
+    int starts = 0;
+    int warmed = 0;
+    int replacedWarmUps = 0;
+    const auto count = [&starts](LPDISPATCH *) {
+        ++starts;
+        return E_FAIL;
+    };
+    OleRegisterServer("Test.Warm", count, [&] { ++warmed; });
+    OleRegisterServer("Test.Replaced", count, [&] { ++replacedWarmUps; });
+    OleRegisterServer("test.REPLACED", count);
+    AfxEnableControlContainer();
+    OleUnregisterServer("Test.Warm");
+    OleUnregisterServer("Test.Replaced");
+    EXPECT_EQ(warmed, 1);
+    EXPECT_EQ(replacedWarmUps, 0);
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(server.references, 1u);
+}
+
 TEST(CoInitialize, ResultsAndTheTestSeam)
 {
     std::thread([] {

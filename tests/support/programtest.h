@@ -8,6 +8,7 @@
 
 #include "console/drq.h"
 #include "console/meterdlg.h"
+#include "excelfixture.h"
 #include "guitest.h"
 #include "mfc/afxwin.h"
 #include "mfc/icon.h"
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,11 +58,18 @@ protected:
         fs::create_directories(m_dir);
         AfxWinInit((m_dir / "VXL").c_str());
         win32::ClearShownMessageBoxes();
+        // The program's start asks the desktop for its spreadsheet program
+        // unless a hand-over is installed; a test asks the desktop nothing,
+        // and a report nobody expected finds no program and writes nothing.
+        auto noProgram = std::make_shared<RecordingHandOver>();
+        noProgram->available = false;
+        excel::SetHandOverForTesting(noProgram);
     }
     void TearDown() override
     {
         guitest::StopAnsweringBoxes();
         guitest::CloseAllDialogs();
+        excel::SetHandOverForTesting(nullptr);
         fs::remove_all(m_dir);
     }
 

@@ -1,0 +1,5 @@
+#include "ole/controlcontainer.h"
+
+#include "ole/progid.h"
+
+void AfxEnableControlContainer() { OleWarmUpServers(); }
