@@ -74,6 +74,9 @@ QMessageBox *makeBox(const win32::MessageBoxRequest &request, QWidget *parent,
     return box;
 }
 
+// Boxes of this thread running their own modal loop now.
+int g_ownBoxLoops = 0;
+
 // A box of this thread: it runs its own modal loop here. An owned box
 // disables its owner while it is open, as the system's box does, so that
 // nothing (not even an assistive-technology action) reaches the owner's
@@ -94,11 +97,12 @@ int showBox(const win32::MessageBoxRequest &request)
     box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
     const bool disableOwner = parent && parent->isEnabled();
     const QPointer<QWidget> focus = parent ? parent->focusWidget() : nullptr;
-    if (disableOwner) {
+    if (disableOwner)
         parent->setEnabled(false);
-        // A window stays enabled under a disabled owner only when told so.
+    // A window stays enabled under a disabled owner only when told so (the
+    // owner may already be disabled by a box opened before this one).
+    if (parent)
         box->setEnabled(true);
-    }
 
     int result = 0;
     QEventLoop loop;
@@ -118,7 +122,9 @@ int showBox(const win32::MessageBoxRequest &request)
     });
     responder.start(kResponderPollMs);
     box->show();
+    ++g_ownBoxLoops;
     loop.exec();
+    --g_ownBoxLoops;
     responder.stop();
     delete box.data();
     // As the system does for an owned box: the owner, enabled again, is the
@@ -191,8 +197,11 @@ void openForeignBox(const ForeignBox &foreign)
     }
     const std::shared_ptr<Answer> answer = foreign.answer;
     const QPointer<QMessageBox> guarded = box;
-    auto close = [answer, guarded](int button) {
+    const QPointer<QTimer> responder = new QTimer(box);
+    auto close = [answer, guarded, responder](int button) {
         answer->give(button);
+        if (responder)
+            responder->stop();
         if (guarded) {
             guarded->hide();
             guarded->deleteLater();
@@ -205,7 +214,6 @@ void openForeignBox(const ForeignBox &foreign)
         close(it == answers->end() ? IDCANCEL : it->second);
     });
     QObject::connect(box, &QObject::destroyed, [answer] { answer->give(IDCANCEL); });
-    auto *responder = new QTimer(box);
     const win32::MessageBoxRequest request = foreign.request;
     QObject::connect(responder, &QTimer::timeout, box, [request, close] {
         if (auto button = win32::AskMessageBoxResponder(request))
@@ -270,11 +278,18 @@ class ForeignBoxesOnly : public QObject {
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
+        // A box of this thread opened meanwhile (by a send served during
+        // the wait) runs its own loop, which serves everything.
+        if (g_ownBoxLoops > m_ownBoxLoops)
+            return false;
         const QEvent::Type type = event->type();
         if (type != QEvent::Timer && !isInput(type))
             return false;
         return !partOfForeignBox(receiver);
     }
+
+private:
+    const int m_ownBoxLoops = g_ownBoxLoops;
 };
 
 void keepForeignBoxesAnswerable()

@@ -50,8 +50,9 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hWnd);
 
 // Serves the messages that other threads are sending to the calling thread's
-// windows, as Windows does inside PeekMessage. There is no posted-message
-// queue here, so it always returns FALSE (no message retrieved).
+// windows, as Windows does inside PeekMessage, then runs the thread's wait
+// hook (below). There is no posted-message queue here, so it always returns
+// FALSE (no message retrieved).
 BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 
 void Sleep(DWORD milliseconds);

@@ -141,6 +141,9 @@ protected:
     }
 
     testsupport::DeviceMapFolder devices;
+    // What the meter answers, where a test asks for it; it outlives the
+    // meter's thread.
+    testsupport::MeterModel model;
     testsupport::FakeMeter meter;
 };
 
@@ -213,7 +216,6 @@ TEST_F(LinkWaitsTest, EndingWhileTheLinksErrorBoxIsOpenWaitsForTheAnswerThenEnds
 // second press then waited for the worker blocked in that very handler).
 TEST_F(LinkWaitsTest, AnAccessiblePressWhileAnAcknowledgementBoxIsOpenDoesNothing)
 {
-    testsupport::MeterModel model;
     testsupport::AnswerWith(meter, model);
     QWidget *portButton = nullptr;
     bool pressedDown = true;
@@ -274,7 +276,6 @@ TEST_F(LinkWaitsTest, PostedEventsRunAndTheProgramEndsWhileBytesKeepArriving)
 // fast as the line and the program take them.
 TEST_F(LinkWaitsTest, TheLiveReadingPollReachesTheMeterWhileBytesKeepArriving)
 {
-    testsupport::MeterModel model;
     testsupport::AnswerWith(meter, model);
     guitest::AnswerBoxes(IDOK);
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
