@@ -274,7 +274,7 @@ void PrintGoals()
                 verdict(f.timesLineRate >= 100));
     std::printf("%-46s %-12s %-12.1f %s\n", "CPU us per byte at the line rate", "<= 20", f.cpuUsPerByte,
                 verdict(f.cpuUsPerByte > 0 && f.cpuUsPerByte <= 20));
-    std::printf("%-46s %-12s %-12.3f %s\n", "CPU ms per second, open port, idle", "0", f.idleCpuMsPerSecond,
+    std::printf("%-46s %-12s %-12.3f %s\n", "CPU ms per second, open port, idle", "0 (< 0.5)", f.idleCpuMsPerSecond,
                 verdict(f.idleCpuMsPerSecond >= 0 && f.idleCpuMsPerSecond < 0.5));
     std::printf("%-46s %-12s %-12.1f %s\n", "1,000-record download, times its line time", ">= 50",
                 f.downloadTimesFaster, verdict(f.downloadTimesFaster >= 50));

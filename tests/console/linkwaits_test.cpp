@@ -25,6 +25,7 @@ using EditionTest = ProgramTest;
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QCoreApplication>
 
 #include <atomic>
@@ -150,10 +151,12 @@ protected:
 // The device goes away: the worker's error box opens. With the box still
 // open the user closes the port and opens it again (the adapter is back in
 // another socket): the open waits for the worker, the box stays answerable
-// meanwhile, and once it is answered the port opens on the new device.
+// meanwhile (and nothing else of the dialog takes a click), and once it is
+// answered the port opens on the new device.
 TEST_F(LinkWaitsTest, ReopeningWhileTheLinksErrorBoxIsOpenWaitsForTheAnswerThenOpens)
 {
     testsupport::FakeMeter replugged;
+    QWidget *dialog = nullptr;
     std::atomic<bool> reopening{false};
     std::atomic<int> answeredWhileReopening{0};
     guitest::AnswerBoxes([&](const win32::MessageBoxRequest &box) -> std::optional<int> {
@@ -161,10 +164,13 @@ TEST_F(LinkWaitsTest, ReopeningWhileTheLinksErrorBoxIsOpenWaitsForTheAnswerThenO
             return IDOK;
         if (!reopening)
             return std::nullopt;
+        // A click on EXIT would end the dialog.
+        QTest::mouseClick(guitest::Control(dialog, IDOK), Qt::LeftButton);
         ++answeredWhileReopening;
         return IDOK;
     });
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        dialog = window;
         ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
         meter.Unplug();
         ASSERT_TRUE(guitest::WaitFor(ErrorBoxOnScreen));
@@ -175,6 +181,7 @@ TEST_F(LinkWaitsTest, ReopeningWhileTheLinksErrorBoxIsOpenWaitsForTheAnswerThenO
         reopening = true;
         portsteps::ClickPortButton(window); // OPEN COM, with the box still open
         EXPECT_EQ(answeredWhileReopening.load(), 1);
+        EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(dlg.m_portOpen, 1);
         ASSERT_NE(dlg.m_port.m_hPort.load(), nullptr);
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
@@ -185,6 +192,7 @@ TEST_F(LinkWaitsTest, ReopeningWhileTheLinksErrorBoxIsOpenWaitsForTheAnswerThenO
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(answeredWhileReopening.load(), 1);
+    EXPECT_EQ(ShownBoxTexts().size(), 1u); // the error box alone
 }
 
 // The program ends while the worker's error box is open: the box outlives
