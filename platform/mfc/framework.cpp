@@ -34,6 +34,9 @@ std::vector<HWND> &modalWindows()
 // the next.
 void serveSends() { win32::ServeSentMessagesOnWake(); }
 
+// Called on the sending thread: the user-interface thread's loop serves.
+void wakeUserInterfaceThread() { QMetaObject::invokeMethod(qApp, serveSends, Qt::QueuedConnection); }
+
 // A window repaints at most once a frame. While a stream of sends is served
 // (the serial worker's bytes, one loop round each) every round would
 // otherwise repaint what the last byte changed: a download would paint the
@@ -116,7 +119,7 @@ void InitFramework()
     // A send from another thread is served by whatever event loop runs on
     // this thread at the time: the modal dialog's, a message box's, a menu's.
     // A wake-up is asked for only when none is outstanding.
-    win32::SetThreadWakeHook([] { QMetaObject::invokeMethod(qApp, serveSends, Qt::QueuedConnection); });
+    win32::SetThreadWakeHook(wakeUserInterfaceThread);
     installPaintPacer();
     // Code below the framework that holds a window object (the serial link's
     // worker) reads its handle through this, from its own thread.
