@@ -237,7 +237,11 @@ void UnregisterWindow(HWND hWnd)
 void SetThreadWakeHook(std::function<void()> hook)
 {
     std::lock_guard lock(g_mutex);
-    g_queues[std::this_thread::get_id()].wake = std::move(hook);
+    ThreadQueue &queue = g_queues[std::this_thread::get_id()];
+    queue.wake = std::move(hook);
+    // A wake-up asked of an earlier hook may never be answered: the next
+    // send asks the new one.
+    queue.wakePending = false;
 }
 
 bool ServeSentMessages()
