@@ -72,8 +72,9 @@ CSerialPort::~CSerialPort()
 }
 
 // Sets the close request until the worker has ended. The worker may be
-// sending a notification to a window of this very thread, so the sends
-// waiting for this thread are served between the tests.
+// sending a notification to a window of this very thread, or waiting for an
+// error box that this thread shows for it: between the tests the wait serves
+// the sends queued for this thread and keeps such a box answerable.
 void CSerialPort::WaitForWorkerEnd()
 {
     for (;;) {

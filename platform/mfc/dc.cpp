@@ -18,6 +18,7 @@
 
 namespace {
 QWidget *g_painting = nullptr;
+bool g_recordIcons = false;
 std::vector<mfc::DrawnIcon> g_drawnIcons;
 std::map<HDC, CDC *> g_contexts;
 
@@ -165,7 +166,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON icon)
     if (!m_active || !icon)
         return FALSE;
     m_active->drawPixmap(x, y, mfc::IconPixmap(icon));
-    g_drawnIcons.push_back({m_hwnd, x, y, icon});
+    if (g_recordIcons)
+        g_drawnIcons.push_back({m_hwnd, x, y, icon});
     return TRUE;
 }
 
@@ -186,6 +188,13 @@ PainterDC::~PainterDC() { end(); }
 PaintScope::PaintScope(QWidget *widget) : m_previous(g_painting) { g_painting = widget; }
 
 PaintScope::~PaintScope() { g_painting = m_previous; }
+
+void RecordDrawnIcons(bool record)
+{
+    g_recordIcons = record;
+    if (!record)
+        g_drawnIcons.clear();
+}
 
 std::vector<DrawnIcon> DrawnIcons() { return g_drawnIcons; }
 

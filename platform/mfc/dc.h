@@ -109,6 +109,9 @@ struct DrawnIcon {
     int y;
     HICON icon;
 };
+// Every icon drawn since a test asked for the record; nothing is kept unless
+// asked for, and stopping drops the record.
+void RecordDrawnIcons(bool record);
 std::vector<DrawnIcon> DrawnIcons();
 void ClearDrawnIcons();
 

@@ -30,6 +30,11 @@ struct Window {
 struct ThreadQueue {
     std::deque<PendingSend *> sends;
     std::function<void()> wake;
+    // A wake-up has been asked for and its event loop has not yet answered
+    // it: later sends join the queue without asking again, so a stream of
+    // sends costs one wake-up per serving pass, not one per send.
+    bool wakePending = false;
+    std::function<void()> waitHook;
 };
 
 // One lock and one condition for all windows: sends are rare (one per
@@ -40,31 +45,10 @@ std::map<HWND, Window> g_windows;
 std::map<std::thread::id, ThreadQueue> g_queues;
 uintptr_t g_nextHandle = 0x10000;
 
-// Counts the sends queued so far, so that a waiting thread can watch for
-// the next one without the lock.
-std::atomic<uint64_t> g_queuedSends{0};
-
-// A send is a round trip between two threads, one per received byte. Going
-// to sleep on the condition costs each side a scheduler wake-up; a short spin
-// first keeps a stream of sends from paying that for every byte, and an idle
-// thread still sleeps after it.
-constexpr auto kSpin = std::chrono::microseconds(50);
-
-template <class Ready>
-bool spinUntil(Ready ready)
-{
-    const auto end = std::chrono::steady_clock::now() + kSpin;
-    do {
-        if (ready())
-            return true;
-        std::this_thread::yield();
-    } while (std::chrono::steady_clock::now() < end);
-    return ready();
-}
-
 std::mutex g_boxMutex;
 win32::MessageBoxPresenter g_presenter;
 win32::MessageBoxResponder g_responder;
+bool g_recordBoxes = false;
 std::vector<win32::MessageBoxRequest> g_shownBoxes;
 
 std::atomic<win32::WindowObjectReader> g_windowObjectReader{nullptr};
@@ -100,14 +84,18 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
     PendingSend send{hWnd, msg, wParam, lParam};
     ThreadQueue &queue = g_queues[window.owner];
     queue.sends.push_back(&send);
-    g_queuedSends.fetch_add(1);
-    std::function<void()> wake = queue.wake;
+    std::function<void()> wake;
+    if (!queue.wakePending && queue.wake) {
+        queue.wakePending = true;
+        wake = queue.wake;
+    }
     g_changed.notify_all();
     lock.unlock();
     if (wake)
         wake();
 
-    spinUntil([&] { return send.done.load(); });
+    // The hand-over blocks: the owner's thread notifies the condition when
+    // the send has been handled.
     lock.lock();
     while (!send.done) {
         // As on Windows, a thread blocked in a send still serves the
@@ -137,6 +125,15 @@ BOOL IsWindow(HWND hWnd)
 BOOL PeekMessageA(LPMSG, HWND, UINT, UINT, UINT)
 {
     win32::ServeSentMessages();
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(g_mutex);
+        auto it = g_queues.find(std::this_thread::get_id());
+        if (it != g_queues.end())
+            hook = it->second.waitHook;
+    }
+    if (hook)
+        hook();
     return FALSE;
 }
 
@@ -173,7 +170,8 @@ int MessageBoxA(HWND hWnd, LPCSTR text, LPCSTR caption, UINT type)
     win32::MessageBoxPresenter presenter;
     {
         std::lock_guard lock(g_boxMutex);
-        g_shownBoxes.push_back(request);
+        if (g_recordBoxes)
+            g_shownBoxes.push_back(request);
         presenter = g_presenter;
     }
     if (presenter)
@@ -239,33 +237,31 @@ void UnregisterWindow(HWND hWnd)
 void SetThreadWakeHook(std::function<void()> hook)
 {
     std::lock_guard lock(g_mutex);
-    g_queues[std::this_thread::get_id()].wake = std::move(hook);
+    ThreadQueue &queue = g_queues[std::this_thread::get_id()];
+    queue.wake = std::move(hook);
+    // A wake-up asked of an earlier hook may never be answered: the next
+    // send asks the new one.
+    queue.wakePending = false;
 }
 
 bool ServeSentMessages()
 {
     const auto self = std::this_thread::get_id();
-    bool served = false;
     std::unique_lock lock(g_mutex);
-    for (;;) {
-        auto qit = g_queues.find(self);
-        if (qit == g_queues.end() || qit->second.sends.empty()) {
-            if (!served)
-                return false;
-            // A sender usually sends its next message as soon as the last
-            // one is handled (the serial worker, byte after byte): wait a
-            // moment for it here rather than go back to the event loop, and
-            // repaint the dialog, between every two bytes of a stream.
-            const uint64_t seen = g_queuedSends.load();
-            lock.unlock();
-            const bool another = spinUntil([&] { return g_queuedSends.load() != seen; });
-            lock.lock();
-            if (!another || queueIsEmpty(self))
-                return served;
-            continue;
-        }
-        PendingSend *send = qit->second.sends.front();
-        qit->second.sends.pop_front();
+    auto qit = g_queues.find(self);
+    if (qit == g_queues.end())
+        return false;
+    // Only the sends queued when the pass began: a sender that sends again
+    // at once is served in the next pass, so the event loop that runs this
+    // gets its turn (timers, posted events, input) between passes.
+    size_t left = qit->second.sends.size();
+    bool served = false;
+    while (left-- > 0) {
+        auto &sends = g_queues[self].sends;
+        if (sends.empty())
+            break;
+        PendingSend *send = sends.front();
+        sends.pop_front();
         auto wit = g_windows.find(send->hwnd);
         if (wit == g_windows.end()) {
             send->failed = true;
@@ -280,23 +276,32 @@ bool ServeSentMessages()
         served = true;
         g_changed.notify_all();
     }
+    return served;
+}
+
+bool ServeSentMessagesOnWake()
+{
+    {
+        std::lock_guard lock(g_mutex);
+        g_queues[std::this_thread::get_id()].wakePending = false;
+    }
+    return ServeSentMessages();
 }
 
 bool WaitAndServeSentMessages(DWORD milliseconds)
 {
     const auto self = std::this_thread::get_id();
-    const uint64_t seen = g_queuedSends.load();
     {
         std::unique_lock lock(g_mutex);
-        if (queueIsEmpty(self)) {
-            lock.unlock();
-            spinUntil([&] { return g_queuedSends.load() != seen; });
-            lock.lock();
-            g_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                               [&] { return !queueIsEmpty(self); });
-        }
+        g_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return !queueIsEmpty(self); });
     }
     return ServeSentMessages();
+}
+
+void SetThreadWaitHook(std::function<void()> hook)
+{
+    std::lock_guard lock(g_mutex);
+    g_queues[std::this_thread::get_id()].waitHook = std::move(hook);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter)
@@ -327,6 +332,14 @@ std::optional<int> AskMessageBoxResponder(const MessageBoxRequest &request)
     if (!responder)
         return std::nullopt;
     return responder(request);
+}
+
+void RecordShownMessageBoxes(bool record)
+{
+    std::lock_guard lock(g_boxMutex);
+    g_recordBoxes = record;
+    if (!record)
+        g_shownBoxes.clear();
 }
 
 std::vector<MessageBoxRequest> ShownMessageBoxes()

@@ -50,8 +50,9 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hWnd);
 
 // Serves the messages that other threads are sending to the calling thread's
-// windows, as Windows does inside PeekMessage. There is no posted-message
-// queue here, so it always returns FALSE (no message retrieved).
+// windows, as Windows does inside PeekMessage, then runs the thread's wait
+// hook (below). There is no posted-message queue here, so it always returns
+// FALSE (no message retrieved).
 BOOL PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 
 void Sleep(DWORD milliseconds);
@@ -122,16 +123,27 @@ HWND RegisterWindow(WindowProcedure *procedure);
 void UnregisterWindow(HWND hWnd);
 
 // Called (from any thread) when a message has been queued for the calling
-// thread's windows; the hook must make that thread call ServeSentMessages()
-// soon, from its event loop. Nested event loops (modal dialogs and boxes)
-// must serve them too. Without a hook, the owner thread serves sends only
-// where it calls ServeSentMessages() or PeekMessageA() itself.
+// thread's windows and no earlier wake-up of that thread is outstanding; the
+// hook must make that thread call ServeSentMessagesOnWake() soon, from its
+// event loop. Nested event loops (modal dialogs and boxes) must serve them
+// too. Without a hook, the owner thread serves sends only where it calls
+// ServeSentMessages() or PeekMessageA() itself.
 void SetThreadWakeHook(std::function<void()> hook);
-// Handles every message queued for the calling thread; true when it handled any.
+// Handles the messages queued for the calling thread when it is called (a
+// send queued meanwhile waits for the next call); true when it handled any.
 bool ServeSentMessages();
+// The event loop's answer to a wake-up: the next send wakes the thread
+// again, then the queue is served.
+bool ServeSentMessagesOnWake();
 // Waits up to `milliseconds` for a message to be queued for the calling
 // thread, then serves the queue; true when it handled any.
 bool WaitAndServeSentMessages(DWORD milliseconds);
+// Called by PeekMessageA on the calling thread once the sends are served. On
+// the original platform a box runs on the thread that raised it; here the
+// framework shows every thread's boxes on its own thread, and the hook keeps
+// the boxes of other threads answerable while this thread waits for them
+// (without running anything else of this thread).
+void SetThreadWaitHook(std::function<void()> hook);
 
 // --- message boxes ---
 struct MessageBoxRequest {
@@ -158,7 +170,9 @@ void SetMessageBoxResponder(MessageBoxResponder responder);
 std::optional<int> AskMessageBoxResponder(const MessageBoxRequest &request);
 bool HasMessageBoxResponder();
 
-// Every box shown so far, in order (tests read and clear it).
+// Every box shown since a test asked for the record, in order (tests read
+// and clear it). Nothing is kept unless asked for; stopping drops the record.
+void RecordShownMessageBoxes(bool record);
 std::vector<MessageBoxRequest> ShownMessageBoxes();
 void ClearShownMessageBoxes();
 

@@ -293,6 +293,7 @@ TEST_F(MainDialogTest, EverySystemCommandFrom0x10To0x1FOpensTheAboutBox)
 
 TEST_F(MainDialogTest, DrawsTheApplicationIconCentredWhileMinimised)
 {
+    mfc::RecordDrawnIcons(true);
     runProgram([](CDRQDlg &dlg, QWidget *window) {
         EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(dlg.m_hIcon));
         mfc::ClearDrawnIcons();
@@ -316,6 +317,7 @@ TEST_F(MainDialogTest, DrawsTheApplicationIconCentredWhileMinimised)
         }
         dlg.EndDialog(IDOK);
     });
+    mfc::RecordDrawnIcons(false);
 }
 
 // The main dialog with a count of the bytes that reach it.

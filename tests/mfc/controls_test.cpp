@@ -170,8 +170,14 @@ TEST_F(FrameworkTest, APaintContextDrawsIconsAlsoOutsideThePaintEvent)
 {
     CTestDlg dlg;
     RunDialog(dlg, [&](QWidget *) {
-        mfc::ClearDrawnIcons();
         const HICON icon = AfxGetApp()->LoadIcon(IDI_T_APP);
+        // Nothing is kept unless a test asks for it.
+        {
+            CPaintDC dc(&dlg);
+            EXPECT_TRUE(dc.DrawIcon(0, 0, icon));
+        }
+        EXPECT_TRUE(mfc::DrawnIcons().empty());
+        mfc::RecordDrawnIcons(true);
         {
             CPaintDC dc(&dlg);
             EXPECT_NE(dc.GetSafeHdc(), nullptr);
@@ -189,6 +195,7 @@ TEST_F(FrameworkTest, APaintContextDrawsIconsAlsoOutsideThePaintEvent)
         EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
         dlg.EndDialog(IDOK);
     });
+    mfc::RecordDrawnIcons(false);
 }
 
 TEST(CStringTest, FormatsSearchesAndCuts)

@@ -13,7 +13,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,50 @@ TEST_F(FrameworkTest, ASendFromAnotherThreadWaitsForTheHandlerAlsoWhileABoxIsOpe
     });
     EXPECT_EQ(replied.load(), 8);
     EXPECT_EQ(dlg.userMessages, std::vector<WPARAM>{7});
+}
+
+// Threads send without a pause, so that a send is always waiting: the
+// dialog's loop still runs its timer and the toolkit's posted events
+// between the sends it serves.
+TEST_F(FrameworkTest, TimerTicksAndPostedEventsRunWhileSendsKeepComing)
+{
+    CTestDlg dlg;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> cut{false};
+    std::atomic<int> ended{0};
+    constexpr int kSenders = 4;
+    RunDialog(dlg, [&](QWidget *) {
+        const HWND hwnd = dlg.m_hWnd;
+        auto flood = [&] {
+            // A safety stop keeps a starved loop from hanging the test.
+            const auto safetyStop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!stop) {
+                if (std::chrono::steady_clock::now() > safetyStop) {
+                    cut = true;
+                    break;
+                }
+                SendMessageA(hwnd, WM_T_USER, 1, 0);
+            }
+            ++ended;
+        };
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kSenders; ++i)
+            senders.emplace_back(flood);
+        EXPECT_TRUE(guitest::WaitFor([&] { return dlg.userMessages.size() > 100; }));
+        EXPECT_NE(dlg.SetTimer(5, 10), 0u);
+        const int ticks = dlg.timerTicks;
+        bool posted = false;
+        QMetaObject::invokeMethod(qApp, [&] { posted = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(guitest::WaitFor([&] { return (posted && dlg.timerTicks >= ticks + 2) || cut; }, 60000));
+        EXPECT_FALSE(cut);
+        stop = true;
+        // The senders need their last sends served to see the stop.
+        EXPECT_TRUE(guitest::WaitFor([&] { return ended == kSenders; }, 60000));
+        for (std::thread &sender : senders)
+            sender.join();
+        dlg.KillTimer(5);
+        dlg.EndDialog(IDOK);
+    });
 }
 
 TEST_F(FrameworkTest, TimerTicksReachTheHandlerInsideABoxAndStopWhenKilled)

@@ -54,6 +54,7 @@ void SerialLinkTest::SetUp()
     map.Link(kPort, meter.DevicePath());
     window.m_hWnd = win32::RegisterWindow(&owner);
     win32::SetWindowObjectReader([](const CWnd *w) { return w->m_hWnd; });
+    win32::RecordShownMessageBoxes(true);
     win32::ClearShownMessageBoxes();
     win32::ClearDebugOutput();
 }
@@ -63,6 +64,7 @@ void SerialLinkTest::TearDown()
     win32::ResetCommFaults();
     CSerialPort::SetWriteRequestClearedHook(nullptr);
     win32::SetMessageBoxResponder(nullptr);
+    win32::RecordShownMessageBoxes(false);
     win32::UnregisterWindow(window.m_hWnd);
     window.m_hWnd = nullptr;
     // A worker still ending would otherwise outlive the test.

@@ -29,6 +29,8 @@ int Main(int argc, char **argv, const char *appName)
     mfc::PrepareToolkit();
     QApplication application(argc, argv);
     mfc::InitFramework();
+    // The tests read the boxes the programs show.
+    win32::RecordShownMessageBoxes(true);
     const std::string path = std::string(PM_BUILD_DIR) + "/" + appName;
     AfxWinInit(path.c_str());
     const int result = RUN_ALL_TESTS();

@@ -99,11 +99,16 @@ inline void Download(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &m
         ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, port));
     }
     win32::ClearShownMessageBoxes();
+    // The last frame taken in, the download's acknowledgement, is the one
+    // that ends the download (whether it shows a box or not): bytes of it
+    // still under way would otherwise show their box in the next step.
+    dlg.m_rxBuf[2] = 0;
     portsteps::Click(window, IDC_BTN_DOWNLOAD);
     const int last = records.empty() ? 0 : records.back().number;
     const bool boxed = dlg.m_language >= 0 && dlg.m_language <= 2;
     ASSERT_TRUE(guitest::WaitFor([&] {
-        return dlg.m_recordCount == last && (!boxed || !win32::ShownMessageBoxes().empty());
+        const bool acknowledged = dlg.m_inFrame == 0 && dlg.m_rxBuf[1] == REPLY_TAG && dlg.m_rxBuf[2] == CMD_DOWNLOAD;
+        return dlg.m_recordCount == last && acknowledged && (!boxed || !win32::ShownMessageBoxes().empty());
     })) << "records in: " << dlg.m_recordCount;
     ASSERT_EQ(dlg.m_list.GetItemCount(), static_cast<int>(records.size()));
     win32::ClearShownMessageBoxes();

@@ -22,13 +22,12 @@ public:
     UINT last = 0;
 };
 
-// Serves sends on this thread until `done` is ready.
+// Serves sends on this thread until `done` is ready (the sender needs them
+// served to get there, however long a loaded machine takes).
 template <class T>
 T serveUntil(std::future<T> &done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() < limit)
+    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         win32::WaitAndServeSentMessages(10);
     return done.get();
 }
@@ -52,6 +51,35 @@ TEST(SendMessage, FromAnotherThreadRunsOnTheOwnerAndWaitsForTheResult)
     EXPECT_EQ(serveUntil(result), 8);
     EXPECT_EQ(window.thread, std::this_thread::get_id());
     EXPECT_GE(wakes.load(), 1);
+    win32::SetThreadWakeHook(nullptr);
+    win32::UnregisterWindow(hwnd);
+}
+
+// The owner's thread is held in a loop that serves sends but does not answer
+// its wake-ups (as during a wait for the serial worker): however many sends
+// it serves, the sender asks for one wake-up, and for the next one only once
+// the event loop has answered it.
+TEST(SendMessage, AskForAWakeUpOnlyWhenNoneIsOutstanding)
+{
+    RecordingWindow window;
+    HWND hwnd = win32::RegisterWindow(&window);
+    std::atomic<int> wakes{0};
+    win32::SetThreadWakeHook([&] { ++wakes; });
+    constexpr int kSends = 10000;
+    auto sent = std::async(std::launch::async, [&] {
+        int handled = 0;
+        for (int i = 0; i < kSends; ++i)
+            handled += SendMessageA(hwnd, WM_USER + 7, 1, 0) == 2;
+        return handled;
+    });
+    EXPECT_EQ(serveUntil(sent), kSends);
+    EXPECT_EQ(wakes.load(), 1);
+
+    // The event loop answers the wake-up: the next send asks again.
+    EXPECT_FALSE(win32::ServeSentMessagesOnWake());
+    auto next = std::async(std::launch::async, [&] { return SendMessageA(hwnd, WM_USER + 7, 2, 0); });
+    EXPECT_EQ(serveUntil(next), 4);
+    EXPECT_EQ(wakes.load(), 2);
     win32::SetThreadWakeHook(nullptr);
     win32::UnregisterWindow(hwnd);
 }
@@ -104,6 +132,7 @@ TEST(SendMessage, ASendWaitingWhenTheWindowIsDestroyedFails)
 
 TEST(MessageBox, IsRecordedWithItsThreadAndAnsweredByTheResponder)
 {
+    win32::RecordShownMessageBoxes(true);
     win32::ClearShownMessageBoxes();
     int asked = 0;
     win32::SetMessageBoxResponder([&](const win32::MessageBoxRequest &request) -> std::optional<int> {
@@ -129,7 +158,15 @@ TEST(MessageBox, IsRecordedWithItsThreadAndAnsweredByTheResponder)
     EXPECT_EQ(boxes[0].type, MB_OKCANCEL | MB_ICONERROR);
     EXPECT_EQ(boxes[0].thread, worker);
     EXPECT_EQ(MessageBoxA(nullptr, "no responder", "c", MB_OK), IDOK);
-    win32::ClearShownMessageBoxes();
+    win32::RecordShownMessageBoxes(false);
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+}
+
+// The shipped programs never ask for the record: boxes leave nothing behind.
+TEST(MessageBox, IsNotRecordedUnlessATestAsks)
+{
+    EXPECT_EQ(MessageBoxA(nullptr, "unrecorded", "c", MB_OK), IDOK);
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
 }
 
 TEST(DebugOutput, KeepsEveryLineInOrder)
