@@ -39,8 +39,8 @@ protected:
         if (event == g_passing)
             return false;
         WindowData *data = WindowData::FromWidget(m_control);
-        CWnd *object_ = data ? data->attached() : nullptr;
-        if (!object_)
+        CWnd *target = data ? data->attached() : nullptr;
+        if (!target)
             return false;
         UINT message = 0;
         WPARAM wParam = 0;
@@ -69,7 +69,7 @@ protected:
         default:
             return false;
         }
-        if (!object_->HasMessageHandler(message))
+        if (!target->HasMessageHandler(message))
             return false;
         g_routed.push_back({object, event, false});
         SendMessageA(data->hwnd(), message, wParam, lParam);

@@ -58,24 +58,24 @@ class CurrentDirectory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = fs::current_path();
+        m_saved = fs::current_path();
         std::string pattern = (fs::temp_directory_path() / "cwd-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = fs::canonical(pattern);
+        m_dir = fs::canonical(pattern);
     }
     void TearDown() override
     {
-        fs::current_path(saved_);
-        fs::remove_all(dir_);
+        fs::current_path(m_saved);
+        fs::remove_all(m_dir);
     }
-    fs::path saved_;
-    fs::path dir_;
+    fs::path m_saved;
+    fs::path m_dir;
 };
 
 TEST_F(CurrentDirectory, ReturnValuesFollowTheBufferSize)
 {
-    fs::current_path(dir_);
-    const std::string expected = dir_.string();
+    fs::current_path(m_dir);
+    const std::string expected = m_dir.string();
     const DWORD len = static_cast<DWORD>(expected.size());
 
     char buffer[256];
@@ -97,7 +97,7 @@ TEST_F(CurrentDirectory, ReturnValuesFollowTheBufferSize)
 // one reports the size it needs instead of a cut path.
 TEST_F(CurrentDirectory, LongerThanTheProgramsBuffer)
 {
-    fs::path deep = dir_;
+    fs::path deep = m_dir;
     while (deep.string().size() < 300)
         deep /= std::string(40, 'd');
     fs::create_directories(deep);
@@ -111,7 +111,7 @@ TEST_F(CurrentDirectory, LongerThanTheProgramsBuffer)
 
 TEST_F(CurrentDirectory, RemovedDirectoryFails)
 {
-    const fs::path gone = dir_ / "gone";
+    const fs::path gone = m_dir / "gone";
     fs::create_directory(gone);
     fs::current_path(gone);
     fs::remove(gone);

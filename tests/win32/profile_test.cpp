@@ -25,23 +25,23 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "profile-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = (dir_ / "DRQ.ini").string();
+        m_dir = pattern;
+        m_path = (m_dir / "DRQ.ini").string();
     }
     void TearDown() override
     {
         std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_dir, ec);
     }
 
     void put(const std::string &bytes) const
     {
-        std::ofstream(path_, std::ios::binary) << bytes;
+        std::ofstream(m_path, std::ios::binary) << bytes;
     }
     std::string contents() const
     {
-        std::ifstream in(path_, std::ios::binary);
+        std::ifstream in(m_path, std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();
         return out.str();
@@ -49,13 +49,13 @@ protected:
     std::vector<std::string> dirEntries() const
     {
         std::vector<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir_))
+        for (const auto &e : fs::directory_iterator(m_dir))
             names.push_back(e.path().filename().string());
         return names;
     }
 
-    fs::path dir_;
-    std::string path_;
+    fs::path m_dir;
+    std::string m_path;
 };
 
 // Test names from the cases' descriptions.
@@ -122,7 +122,7 @@ class ProfileInt : public ProfileFile, public ::testing::WithParamInterface<IntC
 TEST_P(ProfileInt, ReadsAsWindowsDoes)
 {
     put(GetParam().file);
-    EXPECT_EQ(GetPrivateProfileIntA("Section", GetParam().key, 77, path_.c_str()), GetParam().expected);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", GetParam().key, 77, m_path.c_str()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt, ::testing::ValuesIn(kIntCases),
@@ -131,10 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt, ::testing::ValuesIn(kIntCases),
 TEST_F(ProfileFile, MissingFileGivesDefaultAndFileNotFound)
 {
     SetLastError(0);
-    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, path_.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, m_path.c_str()), 0u);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", -3, path_.c_str()), static_cast<UINT>(-3));
-    EXPECT_FALSE(fs::exists(path_)); // reading never creates the file
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", -3, m_path.c_str()), static_cast<UINT>(-3));
+    EXPECT_FALSE(fs::exists(m_path)); // reading never creates the file
 }
 
 // Every wavelength key is told apart from the others (wave2, wave22, wave220).
@@ -146,9 +146,9 @@ TEST_F(ProfileFile, ReadsAllWavelengthKeys)
     put(file);
     for (int i = 1; i <= 220; ++i) {
         const std::string key = "wave" + std::to_string(i);
-        ASSERT_EQ(GetPrivateProfileIntA("Section", key.c_str(), 0, path_.c_str()), UINT(1000 + i)) << key;
+        ASSERT_EQ(GetPrivateProfileIntA("Section", key.c_str(), 0, m_path.c_str()), UINT(1000 + i)) << key;
     }
-    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave221", 0, path_.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave221", 0, m_path.c_str()), 0u);
 }
 
 // --- strings ----------------------------------------------------------------
@@ -190,7 +190,7 @@ TEST_P(ProfileString, CopiesAsWindowsDoes)
     put(c.file);
     char buffer[100];
     std::memset(buffer, '#', sizeof buffer);
-    const DWORD n = GetPrivateProfileStringA("Section1", "Item", c.defaultText, buffer, c.size, path_.c_str());
+    const DWORD n = GetPrivateProfileStringA("Section1", "Item", c.defaultText, buffer, c.size, m_path.c_str());
     EXPECT_EQ(n, c.expected.size());
     EXPECT_EQ(std::string(buffer, n), c.expected);
     EXPECT_EQ(buffer[n], '\0');
@@ -203,11 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileString, ::testing::ValuesIn(kStringCases)
 TEST_F(ProfileFile, StringFromMissingFileIsTheDefault)
 {
     char buffer[80] = "junk";
-    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "", buffer, 80, path_.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "", buffer, 80, m_path.c_str()), 0u);
     EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", nullptr, buffer, 80, path_.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", nullptr, buffer, 80, m_path.c_str()), 0u);
     EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "2", buffer, 80, path_.c_str()), 1u);
+    EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "2", buffer, 80, m_path.c_str()), 1u);
     EXPECT_STREQ(buffer, "2");
 }
 
@@ -276,13 +276,13 @@ TEST_P(ProfileWrite, ChangesOnlyTheValue)
 {
     const WriteCase &c = GetParam();
     put(c.before);
-    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, m_path.c_str()));
     EXPECT_EQ(contents(), c.after);
     char buffer[80];
-    GetPrivateProfileStringA(c.section, c.key, "", buffer, sizeof buffer, path_.c_str());
+    GetPrivateProfileStringA(c.section, c.key, "", buffer, sizeof buffer, m_path.c_str());
     EXPECT_STREQ(buffer, c.value);
     // A second write of the same value changes nothing.
-    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, m_path.c_str()));
     EXPECT_EQ(contents(), c.after);
 }
 
@@ -291,47 +291,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases),
 
 TEST_F(ProfileFile, FirstWriteCreatesTheFile)
 {
-    ASSERT_FALSE(fs::exists(path_));
-    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "0", path_.c_str()));
+    ASSERT_FALSE(fs::exists(m_path));
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "0", m_path.c_str()));
     EXPECT_EQ(contents(), "[Section]\nLanguage=0\n");
-    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "1", path_.c_str()));
-    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "2", path_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "1", m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "2", m_path.c_str()));
     EXPECT_EQ(contents(), "[Section]\nLanguage=2\n");
-    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, path_.c_str()), 2u);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, m_path.c_str()), 2u);
     EXPECT_EQ(dirEntries(), std::vector<std::string>{"DRQ.ini"}); // no temporary file left
 }
 
 TEST_F(ProfileFile, RewriteKeepsThePermissions)
 {
     put("[Section]\nLanguage=1\n");
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "0", path_.c_str()));
-    EXPECT_EQ(fs::status(path_).permissions(),
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "0", m_path.c_str()));
+    EXPECT_EQ(fs::status(m_path).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
 {
-    const std::string missingDir = (dir_ / "no-such-dir" / "DRQ.ini").string();
+    const std::string missingDir = (m_dir / "no-such-dir" / "DRQ.ini").string();
     SetLastError(0);
     EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1", missingDir.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
     const std::string before = "[Section]\nLanguage=1\n";
     put(before);
-    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1\n[Evil]", path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1\n[Evil]", m_path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Lang\nuage", "1", path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Lang\nuage", "1", m_path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_FALSE(WritePrivateProfileStringA("Section", nullptr, nullptr, path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", nullptr, nullptr, m_path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
-    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", nullptr, path_.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", nullptr, m_path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
     EXPECT_EQ(contents(), before);
 
     // A read-only file stays read-only, for root as well.
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "2", path_.c_str()));
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "2", m_path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(contents(), before);
     EXPECT_EQ(dirEntries(), std::vector<std::string>{"DRQ.ini"});
@@ -350,25 +350,25 @@ TEST_F(ProfileFile, OnlyARegularFileOfSensibleSizeIsASettingsFile)
         DWORD writeError;
     };
     const Case cases[] = {
-        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, [&] { return fs::is_fifo(path_); },
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(m_path.c_str(), 0600), 0); }, [&] { return fs::is_fifo(m_path); },
          ERROR_ACCESS_DENIED},
-        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path_); },
-         [&] { return fs::is_symlink(path_) && fs::read_symlink(path_) == "/dev/zero"; }, ERROR_ACCESS_DENIED},
-        {"folder", [&] { fs::create_directory(path_); }, [&] { return fs::is_directory(path_); },
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", m_path); },
+         [&] { return fs::is_symlink(m_path) && fs::read_symlink(m_path) == "/dev/zero"; }, ERROR_ACCESS_DENIED},
+        {"folder", [&] { fs::create_directory(m_path); }, [&] { return fs::is_directory(m_path); },
          ERROR_ACCESS_DENIED},
         {"oversized file", [&] { put(oversized); }, [&] { return contents() == oversized; }, ERROR_FILE_TOO_LARGE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(path_);
+        fs::remove_all(m_path);
         c.make();
         SetLastError(0);
-        EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 7, path_.c_str()), 7u);
+        EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 7, m_path.c_str()), 7u);
         EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
         char text[8];
-        EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "x", text, sizeof text, path_.c_str()), 1u);
+        EXPECT_EQ(GetPrivateProfileStringA("Section1", "Item", "x", text, sizeof text, m_path.c_str()), 1u);
         EXPECT_STREQ(text, "x");
-        EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1", path_.c_str()));
+        EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1", m_path.c_str()));
         EXPECT_EQ(GetLastError(), c.writeError);
         EXPECT_TRUE(c.unchanged());
     }
@@ -376,51 +376,51 @@ TEST_F(ProfileFile, OnlyARegularFileOfSensibleSizeIsASettingsFile)
 
 TEST_F(ProfileFile, ASettingsFileThatIsALinkIsUpdatedThroughIt)
 {
-    const fs::path elsewhere = dir_ / "elsewhere";
+    const fs::path elsewhere = m_dir / "elsewhere";
     fs::create_directory(elsewhere);
     std::ofstream(elsewhere / "kept.ini") << "; mine\n[Section]\nLanguage=0\n";
-    fs::create_symlink(elsewhere / "kept.ini", path_);
-    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "2", path_.c_str()));
-    EXPECT_TRUE(fs::is_symlink(path_));
+    fs::create_symlink(elsewhere / "kept.ini", m_path);
+    ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "2", m_path.c_str()));
+    EXPECT_TRUE(fs::is_symlink(m_path));
     EXPECT_EQ(contents(), "; mine\n[Section]\nLanguage=2\n");
-    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, path_.c_str()), 2u);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 0, m_path.c_str()), 2u);
 
     // A relative link to a file not there yet: the first write makes it.
-    fs::remove(path_);
-    fs::create_symlink("elsewhere/new.ini", path_);
-    ASSERT_TRUE(WritePrivateProfileStringA("Section1", "Item", "1", path_.c_str()));
-    EXPECT_TRUE(fs::is_symlink(path_));
+    fs::remove(m_path);
+    fs::create_symlink("elsewhere/new.ini", m_path);
+    ASSERT_TRUE(WritePrivateProfileStringA("Section1", "Item", "1", m_path.c_str()));
+    EXPECT_TRUE(fs::is_symlink(m_path));
     EXPECT_EQ(contents(), "[Section1]\nItem=1\n");
     EXPECT_TRUE(fs::exists(elsewhere / "new.ini"));
 
     // A link to itself leads nowhere.
-    fs::remove(path_);
-    fs::create_symlink(path_, path_);
-    EXPECT_FALSE(WritePrivateProfileStringA("Section1", "Item", "1", path_.c_str()));
+    fs::remove(m_path);
+    fs::create_symlink(m_path, m_path);
+    EXPECT_FALSE(WritePrivateProfileStringA("Section1", "Item", "1", m_path.c_str()));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_TRUE(fs::is_symlink(m_path));
 }
 
 TEST_F(ProfileFile, ALookupSeriesReadsTheFileOnceAndSeesItsOwnWrites)
 {
     put(testsupport::WaveKeysAtTheTopOfALargeFile("[Section]\n"));
-    testsupport::OpenCounter opens(path_);
+    testsupport::OpenCounter opens(m_path);
     ASSERT_TRUE(opens.Watching());
     {
         const win32::ProfileReadBatch series;
         for (int i = 1; i <= 221; ++i) {
             const std::string key = "wave" + std::to_string(i);
-            ASSERT_EQ(GetPrivateProfileIntA("Section", key.c_str(), 0, path_.c_str()), i <= 220 ? UINT(1000 + i) : 0u);
+            ASSERT_EQ(GetPrivateProfileIntA("Section", key.c_str(), 0, m_path.c_str()), i <= 220 ? UINT(1000 + i) : 0u);
         }
         EXPECT_EQ(opens.Opens(), 1);
 
-        ASSERT_TRUE(WritePrivateProfileStringA("Section", "wave1", "5", path_.c_str()));
-        EXPECT_EQ(GetPrivateProfileIntA("Section", "wave1", 0, path_.c_str()), 5u);
+        ASSERT_TRUE(WritePrivateProfileStringA("Section", "wave1", "5", m_path.c_str()));
+        EXPECT_EQ(GetPrivateProfileIntA("Section", "wave1", 0, m_path.c_str()), 5u);
     }
     // Outside a series every lookup reads the file as it is now.
     const int before = opens.Opens();
-    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave1", 0, path_.c_str()), 5u);
-    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave2", 0, path_.c_str()), 1002u);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave1", 0, m_path.c_str()), 5u);
+    EXPECT_EQ(GetPrivateProfileIntA("Section", "wave2", 0, m_path.c_str()), 1002u);
     EXPECT_EQ(opens.Opens() - before, 2);
 }
 
