@@ -268,21 +268,20 @@ public:
     // per slot: a waiter drains only its own wake-ups.
     int wakeFdOf(const std::optional<Transfer> &slot) const { return &slot == &write ? writeWake : readWake; }
 
-    // Moves what the terminal holds into the input queue, as far as the
-    // queue has room, in one read(): the driver receives. A read() per byte
-    // would cost a system call per byte and, while the terminal's own buffer
-    // is full, a wake-up of the kernel's worker per byte. Returns what read()
-    // returned (-1 with errno set on failure). A wait for received bytes
-    // ends once bytes are in the queue.
+    // Once the input queue is empty, moves what the terminal holds into it
+    // in one read(): the driver receives. A read() per byte would cost a
+    // system call per byte and, while the terminal's own buffer is full, a
+    // wake-up of the kernel's worker per byte; so would topping the queue up
+    // byte by byte. Returns what read() returned (-1 with errno set on
+    // failure). A wait for received bytes ends once bytes are in the queue.
     ssize_t receive()
     {
-        char bytes[kInputQueueSize];
-        const size_t room = kInputQueueSize - input.size();
-        if (room == 0)
+        if (!input.empty())
             return 0;
+        char bytes[kInputQueueSize];
         ssize_t n;
         do {
-            n = ::read(fd, bytes, room);
+            n = ::read(fd, bytes, sizeof bytes);
         } while (n < 0 && errno == EINTR);
         if (n > 0) {
             input.insert(input.end(), bytes, bytes + n);
@@ -965,13 +964,16 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT status)
     bool readable = false;
     if (dev->checkLost(readable))
         return fail(ERROR_DEVICE_NOT_CONNECTED);
-    if (readable && dev->receive() < 0 && errno != EAGAIN)
+    // Received and not yet read: the queue's bytes and those the terminal
+    // still holds.
+    int held = 0;
+    if (readable && ((dev->receive() < 0 && errno != EAGAIN) || ::ioctl(dev->fd, FIONREAD, &held) != 0))
         return dev->failFromErrno();
     if (errors)
         *errors = 0;
     if (status) {
         *status = COMSTAT{};
-        status->cbInQue = static_cast<DWORD>(dev->input.size());
+        status->cbInQue = static_cast<DWORD>(dev->input.size()) + static_cast<DWORD>(held);
         status->cbOutQue = static_cast<DWORD>(dev->outputQueued());
     }
     return TRUE;

@@ -482,7 +482,7 @@ TEST_F(CommTest, BytesReadOneAtATimeComeInOrderFromFewReadsOfTheTerminal)
     HANDLE port = openWithPendingWait(overlapped, events);
     ASSERT_NE(port, INVALID_HANDLE_VALUE);
 
-    constexpr DWORD kCount = 3000;
+    constexpr DWORD kCount = 6000; // more than the input queue holds
     Bytes sent(kCount);
     for (DWORD i = 0; i < kCount; ++i)
         sent[i] = static_cast<uint8_t>(i * 7);
