@@ -15,10 +15,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +30,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kDrainStep = 2; // ms
+// The driver's input queue holds this many bytes, as a port's default
+// input queue does on Windows.
+constexpr size_t kInputQueueSize = 4096;
 
 // --- test seam ---------------------------------------------------------------
 
@@ -179,11 +184,22 @@ public:
     // Hang-up or error on the descriptor: the device is gone for good.
     bool checkLost()
     {
+        bool readable = false;
+        return checkLost(readable);
+    }
+
+    // The same, telling also whether bytes wait in the terminal.
+    bool checkLost(bool &readable)
+    {
+        readable = false;
         if (lost)
             return true;
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-            lost = true;
+        if (::poll(&p, 1, 0) > 0) {
+            readable = p.revents & POLLIN;
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                lost = true;
+        }
         return lost;
     }
 
@@ -252,17 +268,42 @@ public:
     // per slot: a waiter drains only its own wake-ups.
     int wakeFdOf(const std::optional<Transfer> &slot) const { return &slot == &write ? writeWake : readWake; }
 
+    // Once the input queue is empty, moves what the terminal holds into it
+    // in one read(): the driver receives. A read() per byte would cost a
+    // system call per byte and, while the terminal's own buffer is full, a
+    // wake-up of the kernel's worker per byte; so would topping the queue up
+    // byte by byte. Returns what read() returned (-1 with errno set on
+    // failure). A wait for received bytes ends once bytes are in the queue.
+    ssize_t receive()
+    {
+        if (!input.empty())
+            return 0;
+        char bytes[kInputQueueSize];
+        ssize_t n;
+        do {
+            n = ::read(fd, bytes, sizeof bytes);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0) {
+            input.insert(input.end(), bytes, bytes + n);
+            completeWait(ERROR_SUCCESS, mask & (EV_RXCHAR | EV_RXFLAG));
+        }
+        return n;
+    }
+
     // One step of a read: takes what is there. True when the read is over.
     bool progressRead(Transfer &t)
     {
         while (t.done < t.length) {
-            const ssize_t n = ::read(fd, t.data + t.done, t.length - t.done);
-            if (n > 0) {
-                t.done += static_cast<DWORD>(n);
+            if (!input.empty()) {
+                const size_t taken = std::min<size_t>(input.size(), t.length - t.done);
+                std::copy_n(input.begin(), taken, t.data + t.done);
+                input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(taken));
+                t.done += static_cast<DWORD>(taken);
                 t.lastByte = Clock::now();
                 continue;
             }
-            if (n < 0 && errno == EINTR)
+            const ssize_t n = receive();
+            if (n > 0)
                 continue;
             if (n < 0 && errno != EAGAIN) {
                 noteErrno(errno);
@@ -429,6 +470,7 @@ public:
     std::optional<Transfer> read;
     std::optional<Transfer> write;
     std::optional<EventWait> wait;
+    std::deque<char> input; // received, not yet read
 };
 
 WaitSource::WaitSource(std::shared_ptr<CommDevice> device) : m_device(std::move(device)) {}
@@ -850,6 +892,8 @@ BOOL PurgeComm(HANDLE file, DWORD flags)
     // the other side has not read yet.
     const bool tx = (flags & PURGE_TXCLEAR) && dev->outputQueued() > 0;
     const bool rx = flags & PURGE_RXCLEAR;
+    if (rx)
+        dev->input.clear();
     if ((tx || rx) && ::tcflush(dev->fd, tx && rx ? TCIOFLUSH : tx ? TCOFLUSH : TCIFLUSH) != 0) {
         return dev->failFromErrno();
     }
@@ -862,15 +906,15 @@ BOOL WaitCommEvent(HANDLE file, LPDWORD eventMask, LPOVERLAPPED overlapped)
     if (!dev)
         return FALSE;
     std::unique_lock lock(dev->mutex);
-    if (dev->checkLost())
+    bool readable = false;
+    if (dev->checkLost(readable))
         return fail(ERROR_DEVICE_NOT_CONNECTED);
     // Only one wait at a time, and only for events that can occur.
     if (dev->wait || !(dev->mask & (EV_RXCHAR | EV_RXFLAG)) || (dev->overlapped && !overlapped))
         return fail(ERROR_INVALID_PARAMETER);
-    int waiting = 0;
-    if (::ioctl(dev->fd, FIONREAD, &waiting) != 0) {
+    if (readable && dev->input.empty() && dev->receive() < 0 && errno != EAGAIN)
         return dev->failFromErrno();
-    }
+    const bool waiting = !dev->input.empty();
     std::shared_ptr<win32::EventObject> event;
     if (overlapped && overlapped->hEvent) {
         event = win32::LookupHandleAs<win32::EventObject>(overlapped->hEvent);
@@ -878,7 +922,7 @@ BOOL WaitCommEvent(HANDLE file, LPDWORD eventMask, LPOVERLAPPED overlapped)
             return fail(ERROR_INVALID_HANDLE);
     }
     const DWORD events = dev->mask & (EV_RXCHAR | EV_RXFLAG);
-    if (waiting > 0) {
+    if (waiting) {
         if (eventMask)
             *eventMask = events;
         if (overlapped) {
@@ -917,17 +961,19 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT status)
     if (!dev)
         return FALSE;
     std::lock_guard lock(dev->mutex);
-    if (dev->checkLost())
+    bool readable = false;
+    if (dev->checkLost(readable))
         return fail(ERROR_DEVICE_NOT_CONNECTED);
-    int inQueue = 0;
-    if (::ioctl(dev->fd, FIONREAD, &inQueue) != 0) {
+    // Received and not yet read: the queue's bytes and those the terminal
+    // still holds.
+    int held = 0;
+    if (readable && ((dev->receive() < 0 && errno != EAGAIN) || ::ioctl(dev->fd, FIONREAD, &held) != 0))
         return dev->failFromErrno();
-    }
     if (errors)
         *errors = 0;
     if (status) {
         *status = COMSTAT{};
-        status->cbInQue = static_cast<DWORD>(inQueue);
+        status->cbInQue = static_cast<DWORD>(dev->input.size()) + static_cast<DWORD>(held);
         status->cbOutQue = static_cast<DWORD>(dev->outputQueued());
     }
     return TRUE;

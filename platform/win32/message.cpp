@@ -274,7 +274,11 @@ bool ServeSentMessages()
         }
         send->done = true;
         served = true;
+        // Woken while this thread still held the lock, the sender would
+        // only block again on it: one more sleep and wake-up per send.
+        lock.unlock();
         g_changed.notify_all();
+        lock.lock();
     }
     return served;
 }

@@ -269,6 +269,19 @@ protected:
     void SetUp() override { map.Link(7, meter.DevicePath()); }
     void TearDown() override { win32::ResetCommFaults(); }
 
+    // COM7 open with a wait for received bytes pending on `overlapped`,
+    // whose event the caller closes.
+    HANDLE openWithPendingWait(OVERLAPPED &overlapped, DWORD &events)
+    {
+        HANDLE port = openPort("COM7");
+        EXPECT_NE(port, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(SetCommMask(port, EV_RXCHAR));
+        overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        EXPECT_FALSE(WaitCommEvent(port, &events, &overlapped));
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+        return port;
+    }
+
     DeviceMapFolder map;
     FakeMeter meter;
 };
@@ -445,6 +458,61 @@ TEST_F(CommTest, OverlappedEventWaitSignalsItsEventWhenBytesArrive)
     CloseHandle(port);
 }
 
+// Read system calls this thread has made so far.
+long ReadCallsOfThisThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:")
+            return value;
+    }
+    return -1;
+}
+
+// A program that asks for the queue and reads one byte at a time (as the
+// serial link's worker does) gets the bytes in order, while the port takes
+// them from the terminal in a few reads rather than one per byte. A wait
+// pending when the bytes are taken into the queue ends with them.
+TEST_F(CommTest, BytesReadOneAtATimeComeInOrderFromFewReadsOfTheTerminal)
+{
+    OVERLAPPED overlapped{};
+    DWORD events = 0;
+    HANDLE port = openWithPendingWait(overlapped, events);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+
+    constexpr DWORD kCount = 6000; // more than the input queue holds
+    Bytes sent(kCount);
+    for (DWORD i = 0; i < kCount; ++i)
+        sent[i] = static_cast<uint8_t>(i * 7);
+    meter.Send(sent);
+    ASSERT_EQ(waitForInQueue(port, kCount), kCount);
+    EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(events, static_cast<DWORD>(EV_RXCHAR));
+
+    const long readsBefore = ReadCallsOfThisThread();
+    ASSERT_GE(readsBefore, 0);
+    Bytes received;
+    for (;;) {
+        DWORD errors = 0;
+        COMSTAT status{};
+        ASSERT_TRUE(ClearCommError(port, &errors, &status));
+        if (status.cbInQue == 0)
+            break;
+        EXPECT_EQ(status.cbInQue, kCount - received.size());
+        BYTE byte = 0;
+        DWORD count = 0;
+        ASSERT_TRUE(ReadFile(port, &byte, 1, &count, &overlapped));
+        ASSERT_EQ(count, 1u);
+        received.push_back(byte);
+    }
+    EXPECT_EQ(received, sent);
+    EXPECT_LT(ReadCallsOfThisThread() - readsBefore, 50);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(port);
+}
+
 TEST_F(CommTest, APendingReadCompletesInGetOverlappedResult)
 {
     HANDLE port = openPort("COM7");
@@ -494,13 +562,10 @@ TEST_F(CommTest, AReadAbortedWhileWaitedForEndsAtOnceWithTheAbortCode)
 
 TEST_F(CommTest, AnUnpluggedDeviceEndsThePendingWaitAndFailsEveryCall)
 {
-    HANDLE port = openPort("COM7");
-    ASSERT_NE(port, INVALID_HANDLE_VALUE);
-    ASSERT_TRUE(SetCommMask(port, EV_RXCHAR));
     OVERLAPPED overlapped{};
-    overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     DWORD events = 0;
-    EXPECT_FALSE(WaitCommEvent(port, &events, &overlapped));
+    HANDLE port = openWithPendingWait(overlapped, events);
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
     meter.Unplug();
     EXPECT_EQ(WaitForSingleObject(overlapped.hEvent, 5000), WAIT_OBJECT_0);
     DWORD count;
