@@ -16,10 +16,10 @@ int main(int argc, char **argv)
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Power Meter"));
     dialog.setFixedSize(906, 668);
-    const char *buttons[] = {"退出", "打开串口", "连接", "断开", "上传数据", "删除选中", "删除全部", "保存或打印",
-                             "时间设定", "功率校准", "恢复出厂设定", "wave change"};
+    const char *buttons[] = {"退出",     "打开串口",   "连接",     "断开",     "上传数据",     "删除选中",
+                             "删除全部", "保存或打印", "时间设定", "功率校准", "恢复出厂设定", "wave change"};
     const char *labels[] = {"公司  名称", "仪表  类型", "仪表序列号", "测试操作人", "备注", "20", "年", "月",
-                            "日", "时", "分", "语言切换:", "dBm", "", ""};
+                            "日",         "时",         "分",         "语言切换:",  "dBm",  "",   ""};
     const char *groups[] = {"串口操作", "填写用户信息", "仪表时间设定", "校准"};
     int y = 0;
     auto place = [&](QWidget *widget) {

@@ -206,7 +206,7 @@ void LibraryAlone()
 
 struct Spent {
     double wall;
-    double cpu;   // of this thread, where all of both runs' work is done
+    double cpu; // of this thread, where all of both runs' work is done
 };
 
 double ThreadCpuSeconds()

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QTimer>
 
-
 namespace {
 
 CDRQDlg *g_dialog = nullptr;

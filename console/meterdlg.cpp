@@ -26,8 +26,7 @@ BEGIN_MESSAGE_MAP(CMeterDlg, CDialog)
     ON_MESSAGE(WM_SERIAL_DEVICE_LOST, &CMeterDlg::OnSerialDeviceLost)
 END_MESSAGE_MAP()
 
-CMeterDlg::CMeterDlg(const Edition &edition, CWnd *parent)
-    : CDialog(IDD_MAIN_DIALOG, parent), m_edition(edition)
+CMeterDlg::CMeterDlg(const Edition &edition, CWnd *parent) : CDialog(IDD_MAIN_DIALOG, parent), m_edition(edition)
 {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
     m_portCount = 0;

@@ -20,8 +20,8 @@ void CMeterDlg::ApplyLanguage()
         GetDlgItem(control.id)->SetWindowText(ForLanguage(text, language));
     }
 
-    GetDlgItem(IDC_BTN_PORT)->SetWindowText(
-        ForLanguage(m_portOpen != 0 ? kPortButtonCloseText : kPortButtonOpenText, language));
+    GetDlgItem(IDC_BTN_PORT)
+        ->SetWindowText(ForLanguage(m_portOpen != 0 ? kPortButtonCloseText : kPortButtonOpenText, language));
 
     // New headings mean a new list: the records are downloaded again.
     m_list.DeleteAllItems();

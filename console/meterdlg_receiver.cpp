@@ -24,7 +24,7 @@ void CMeterDlg::DispatchFrame()
             BYTE code;
             bool (CMeterDlg::*accepts)() const; // null: every frame with the code
             bool box;
-            void (*effect)(CMeterDlg &dlg);     // null: the box alone
+            void (*effect)(CMeterDlg &dlg); // null: the box alone
         };
         static const Reply kReplies[] = {
             {CMD_CONNECT, &CMeterDlg::IsValidConnectAcknowledgement, true,

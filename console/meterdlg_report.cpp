@@ -18,8 +18,7 @@ void ShowReportMessage(const LanguageText &text, int language)
         AfxMessageBox(shown, MB_OK);
 }
 
-void SetAlignment(CWorksheet &sheet, CRange &range, const char *first, const char *last, long horizontal,
-                  long vertical)
+void SetAlignment(CWorksheet &sheet, CRange &range, const char *first, const char *last, long horizontal, long vertical)
 {
     range = sheet.get_Range(COleVariant(first), COleVariant(last));
     range.put_HorizontalAlignment(COleVariant(horizontal));

@@ -104,9 +104,11 @@ void CMeterDlg::OnDeleteSelected()
         return;
     const int n = m_list.GetNextSelectedItem(position) + 1;
 
+    // clang-format off
     const BYTE frame[REQUEST_FRAME_LENGTH] = {
         FRAME_START, REQUEST_TAG, CMD_DELETE_ONE, static_cast<BYTE>(n >> 8), static_cast<BYTE>(n), 0, 0, 0, 0,
         FRAME_END};
+    // clang-format on
     if (!PortOpenGuard(kPortNotOpenText))
         return;
     m_port.QueueWrite(frame, REQUEST_FRAME_LENGTH);

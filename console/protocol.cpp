@@ -29,10 +29,7 @@ float FloatAt(const int (&rxBuf)[RX_BUFFER_SIZE], int offset)
 }
 
 // "%d" with a "0" in front of a value below 10.
-std::string TwoDigits(int value)
-{
-    return value < 10 ? Printf("0%d", value) : Printf("%d", value);
-}
+std::string TwoDigits(int value) { return value < 10 ? Printf("0%d", value) : Printf("%d", value); }
 
 } // namespace
 
@@ -86,8 +83,7 @@ float BytesToFloat(const BYTE *bytes)
     return value;
 }
 
-void CollectFrameByte(BYTE byte, BYTE &inFrame, int &rxCount, int (&rxBuf)[RX_BUFFER_SIZE],
-                      const FrameHandler &onFrame)
+void CollectFrameByte(BYTE byte, BYTE &inFrame, int &rxCount, int (&rxBuf)[RX_BUFFER_SIZE], const FrameHandler &onFrame)
 {
     if (byte == FRAME_START)
         inFrame = 1;
@@ -157,15 +153,9 @@ LiveReading DecodeLiveReading(const int (&rxBuf)[RX_BUFFER_SIZE])
     return reading;
 }
 
-int WaveAt(const int *table, int tableSize, int index)
-{
-    return index >= 0 && index < tableSize ? table[index] : 0;
-}
+int WaveAt(const int *table, int tableSize, int index) { return index >= 0 && index < tableSize ? table[index] : 0; }
 
-std::string FormatRecordNumber(int number)
-{
-    return Printf("%d", number);
-}
+std::string FormatRecordNumber(int number) { return Printf("%d", number); }
 
 std::string FormatRecordDateTime(const StoredRecord &record)
 {
@@ -185,10 +175,7 @@ std::string FormatRecordWavelength(int wave, int waveIndex)
     return Printf("%.0lf", static_cast<double>(wave));
 }
 
-std::string FormatPowerCell(float dBm)
-{
-    return Printf("%.2fdBm", static_cast<double>(dBm));
-}
+std::string FormatPowerCell(float dBm) { return Printf("%.2fdBm", static_cast<double>(dBm)); }
 
 std::string FormatRelativeCell(float power, float reference)
 {

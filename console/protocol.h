@@ -75,14 +75,14 @@ void DiscardPartialFrame(BYTE &inFrame, int &rxCount);
 
 // One stored measurement as the meter sends it (19 bytes).
 struct StoredRecord {
-    int number;     // offsets 1 (high) and 2 (low)
-    int waveIndex;  // offset 3
-    float power;    // offsets 4..7, dBm
-    int year;       // offset 8, within the century 2000
-    int month;      // offset 9
-    int day;        // offset 10
-    int hour;       // offset 11
-    int minute;     // offset 12
+    int number;        // offsets 1 (high) and 2 (low)
+    int waveIndex;     // offset 3
+    float power;       // offsets 4..7, dBm
+    int year;          // offset 8, within the century 2000
+    int month;         // offset 9
+    int day;           // offset 10
+    int hour;          // offset 11
+    int minute;        // offset 12
     int referenceFlag; // offset 13, 0 = no reference
     float reference;   // offsets 14..17, dBm
 };
@@ -90,9 +90,9 @@ StoredRecord DecodeStoredRecord(const int (&rxBuf)[RX_BUFFER_SIZE]);
 
 // The live-reading reply (code CMD_LIVE_READING, 14 bytes).
 struct LiveReading {
-    int waveIndex;  // offset 3
-    int unit;       // offset 4, not shown
-    float power;    // offsets 5..8, dBm
+    int waveIndex;   // offset 3
+    int unit;        // offset 4, not shown
+    float power;     // offsets 5..8, dBm
     float reference; // offsets 9..12, dBm
 };
 LiveReading DecodeLiveReading(const int (&rxBuf)[RX_BUFFER_SIZE]);

@@ -34,7 +34,8 @@ int LanguageAtListPosition(int position)
     return position >= 0 && position <= 2 ? kLanguages[position] : -1;
 }
 
-const LanguageText kNoPortSelectedText = {"PLEASE SELSECT THE COM PORT!", "请选择端口号!", "SELEZIONARE NUMERO DI PORTA!"};
+const LanguageText kNoPortSelectedText = {"PLEASE SELSECT THE COM PORT!", "请选择端口号!",
+                                          "SELEZIONARE NUMERO DI PORTA!"};
 const LanguageText kPortCannotOpenText = {"COM CANN'T OPEN!", "串口打不开!", "PORTA SERIALE NON APERTA!"};
 const LanguageText kPortButtonCloseText = {"CLOSE COM", "关闭串口", "CHIUDERE COMUNICAZIONE"};
 const LanguageText kPortButtonOpenText = {"OPEN COM", "打开串口", "APRI COMUNICAZIONE"};
@@ -58,6 +59,7 @@ const AcknowledgementText kAcknowledgements[7] = {
 
 namespace {
 
+// clang-format off
 const ColumnLayout kColumns[3][7] = {
     {// English: headings centred
      {"Number", 0x802, 50},
@@ -84,6 +86,7 @@ const ColumnLayout kColumns[3][7] = {
      {"RELATIVE POTENZA", 0x0, 60},
      {"NOTE", 0x0, 60}},
 };
+// clang-format on
 
 } // namespace
 
@@ -154,15 +157,14 @@ const ReportCellText kReportTitleAndLabels[6] = {
 };
 
 const LanguageText kReportHeadings[7] = {
-    {"Number", "序号", "NUMERO"},
-    {"Wave Length", "波长", "LUNGHEZZA D'ONDA"},
-    {"Power", "功率值", "POTENZA"},
-    {"Relative Power", "相对功率值", "Relative POTENZA"},
-    {"Reference", "参考值", "REF"},
-    {"Date/Time", "日期/时间", "GIORNO/ORA"},
+    {"Number", "序号", "NUMERO"},   {"Wave Length", "波长", "LUNGHEZZA D'ONDA"},
+    {"Power", "功率值", "POTENZA"}, {"Relative Power", "相对功率值", "Relative POTENZA"},
+    {"Reference", "参考值", "REF"}, {"Date/Time", "日期/时间", "GIORNO/ORA"},
     {"Notes", "备注", "NOTE"},
 };
 
 const LanguageText kReportNoDataText = {"NO DATA!", "无数据!", "NESSUN DATO!"};
-const LanguageText kReportInitFailedText = {"EXCEL INITIALIZATION FAILED!", "初始化EXCEL失败!", "EXCEL INIZIALIZZAZIONE NON RIUSCITA!"};
-const LanguageText kReportCannotStartText = {"CANN'T CREAT Excel APPLATION!", "无法创建Excel应用!", "APPLICAZIONE EXCEL NON PUO ESSERE CREATO!"};
+const LanguageText kReportInitFailedText = {"EXCEL INITIALIZATION FAILED!", "初始化EXCEL失败!",
+                                            "EXCEL INIZIALIZZAZIONE NON RIUSCITA!"};
+const LanguageText kReportCannotStartText = {"CANN'T CREAT Excel APPLATION!", "无法创建Excel应用!",
+                                             "APPLICAZIONE EXCEL NON PUO ESSERE CREATO!"};

@@ -117,9 +117,11 @@ void CDRQDlg::OnTimer(UINT_PTR nIDEvent)
 void CDRQDlg::OnWaveChange()
 {
     // No selection (CB_ERR) goes out as 0xFF.
+    // clang-format off
     const BYTE frame[REQUEST_FRAME_LENGTH] = {
         FRAME_START, REQUEST_TAG, CMD_WAVE_SWITCH, static_cast<BYTE>(m_comboWave.GetCurSel()), 0, 0, 0, 0, 0,
         FRAME_END};
+    // clang-format on
     if (PortOpenGuard(kPortNotOpenText))
         m_port.QueueWrite(frame, REQUEST_FRAME_LENGTH);
 }

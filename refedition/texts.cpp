@@ -27,12 +27,9 @@ const LanguageText kRefConnectionGuardText = WithEnglish("COM is Not Open!", kPo
 const LanguageText kRefDeleteAllCaption = {kCaptionVXL.english, "DRQ", kCaptionVXL.italian};
 
 const AcknowledgementText kRefAcknowledgements[6] = {
-    Acknowledgement(0x01, "Connect Success!"),
-    Acknowledgement(0x02, "Disconnect Success!"),
-    Acknowledgement(0x0C, "Time Set Success!"),
-    Acknowledgement(0x0D, "Reset Success!"),
-    Acknowledgement(0x0A, "Delete All Success!"),
-    Acknowledgement(0x03, "Download Success!"),
+    Acknowledgement(0x01, "Connect Success!"),    Acknowledgement(0x02, "Disconnect Success!"),
+    Acknowledgement(0x0C, "Time Set Success!"),   Acknowledgement(0x0D, "Reset Success!"),
+    Acknowledgement(0x0A, "Delete All Success!"), Acknowledgement(0x03, "Download Success!"),
 };
 
 const LanguageText kRefDisconnectButtonText = WithEnglish("DISCONNECT", ControlTextFor(IDC_BTN_DISCONNECT));

@@ -83,9 +83,15 @@ const mfc::DialogTemplate kMainDialog{
     IDD_MAIN_DIALOG,
     kMainDialogStyle,
     kMainDialogExStyle,
-    0, 0, 518, 414,
+    0,
+    0,
+    518,
+    414,
     "Power Meter 20210309",
-    "System", 10, 0, 1,
+    "System",
+    10,
+    0,
+    1,
     ReferenceControls(),
 };
 

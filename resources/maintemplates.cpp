@@ -66,9 +66,15 @@ mfc::DialogTemplate AboutBoxTemplate(const char *secondLine)
         IDD_ABOUTBOX,
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
         0,
-        0, 0, 235, 55,
+        0,
+        0,
+        235,
+        55,
         "About VXL",
-        "宋体", 9, 400, 134,
+        "宋体",
+        9,
+        400,
+        134,
         {
             {IDC_STATIC, "Static", kIcon, 11, 17, 20, 20, "#128"},
             {IDC_STATIC, "Static", kChild | SS_LEFT | SS_NOPREFIX | WS_GROUP, 40, 10, 119, 8, "Power Meter"},
@@ -84,20 +90,20 @@ std::vector<mfc::IconResource> IconsWith(std::vector<mfc::IconResource> applicat
 {
     std::vector<mfc::IconResource> icons = std::move(application);
     icons.insert(icons.end(), {
-        {IDI_PORT_OPEN, ":/vxl/icons/130.png", 32, 32},
-        {IDI_PORT_CLOSED, ":/vxl/icons/131.png", 32, 32},
-        {IDI_LINKED, ":/vxl/icons/132.png", 32, 32},
-        {IDI_UNLINKED, ":/vxl/icons/133.png", 32, 32},
-        {IDI_DOWNLOAD, ":/vxl/icons/135.png", 32, 32},
-        {IDI_DELETE, ":/vxl/icons/136.png", 32, 32},
-        {IDI_DELETE_ALL, ":/vxl/icons/137.png", 32, 32},
-        {IDI_SAVE, ":/vxl/icons/143.png", 32, 32},
-    });
+                                  {IDI_PORT_OPEN, ":/vxl/icons/130.png", 32, 32},
+                                  {IDI_PORT_CLOSED, ":/vxl/icons/131.png", 32, 32},
+                                  {IDI_LINKED, ":/vxl/icons/132.png", 32, 32},
+                                  {IDI_UNLINKED, ":/vxl/icons/133.png", 32, 32},
+                                  {IDI_DOWNLOAD, ":/vxl/icons/135.png", 32, 32},
+                                  {IDI_DELETE, ":/vxl/icons/136.png", 32, 32},
+                                  {IDI_DELETE_ALL, ":/vxl/icons/137.png", 32, 32},
+                                  {IDI_SAVE, ":/vxl/icons/143.png", 32, 32},
+                              });
     return icons;
 }
 
-mfc::VersionResource VersionData(const char *fileDescription, const char *internalName,
-                                 const char *originalFilename, const char *productName)
+mfc::VersionResource VersionData(const char *fileDescription, const char *internalName, const char *originalFilename,
+                                 const char *productName)
 {
     return {
         {1, 0, 0, 1},

@@ -43,7 +43,7 @@ mfc::DialogTemplate AboutBoxTemplate(const char *secondLine);
 std::vector<mfc::IconResource> IconsWith(std::vector<mfc::IconResource> application);
 
 // The version data: version 1.0.0.1, with the edition's names.
-mfc::VersionResource VersionData(const char *fileDescription, const char *internalName,
-                                 const char *originalFilename, const char *productName);
+mfc::VersionResource VersionData(const char *fileDescription, const char *internalName, const char *originalFilename,
+                                 const char *productName);
 
 } // namespace resources

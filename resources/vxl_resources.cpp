@@ -13,16 +13,21 @@ const mfc::DialogTemplate kMainDialog{
     IDD_MAIN_DIALOG,
     kMainDialogStyle,
     kMainDialogExStyle,
-    0, 0, 518, 356,
+    0,
+    0,
+    518,
+    356,
     "Power Meter",
-    "System", 10, 700, 134,
+    "System",
+    10,
+    700,
+    134,
     FullMainDialogControls(),
 };
 
 const mfc::DialogTemplate kAboutBox = AboutBoxTemplate("Version 1.0.0.1");
 
-const mfc::VersionResource kVersion =
-    VersionData("VXL Microsoft 基础类应用程序", "VXL", "VXL.EXE", "VXL 应用程序");
+const mfc::VersionResource kVersion = VersionData("VXL Microsoft 基础类应用程序", "VXL", "VXL.EXE", "VXL 应用程序");
 
 const mfc::ResourceSet kResources{
     {&kMainDialog, &kAboutBox},

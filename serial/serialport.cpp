@@ -35,22 +35,9 @@ std::atomic<void (*)(CSerialPort *)> g_writeRequestClearedHook{nullptr};
 } // namespace
 
 CSerialPort::CSerialPort()
-    : m_nPendingWriteLength(1),
-      m_hPort(nullptr),
-      m_pWorker(nullptr),
-      m_lock(),
-      m_bWorkerRunning(FALSE),
-      m_hWriteRequest(nullptr),
-      m_hCloseRequest(nullptr),
-      m_waitHandles(),
-      m_overlapped(),
-      m_timeouts(),
-      m_portState(),
-      m_pOwnerWnd(nullptr),
-      m_nPortNumber(0),
-      m_pWriteBuffer(nullptr),
-      m_dwEventMask(0),
-      m_nWriteCapacity(0)
+    : m_nPendingWriteLength(1), m_hPort(nullptr), m_pWorker(nullptr), m_lock(), m_bWorkerRunning(FALSE),
+      m_hWriteRequest(nullptr), m_hCloseRequest(nullptr), m_waitHandles(), m_overlapped(), m_timeouts(), m_portState(),
+      m_pOwnerWnd(nullptr), m_nPortNumber(0), m_pWriteBuffer(nullptr), m_dwEventMask(0), m_nWriteCapacity(0)
 {
 }
 
@@ -136,8 +123,8 @@ BOOL CSerialPort::OpenPort(CWnd *pPortOwner, UINT portNumber, int baudRate, char
         std::snprintf(deviceName, sizeof deviceName, "\\\\.\\COM%d", static_cast<int>(portNumber));
     std::snprintf(modeText, sizeof modeText, "baud=%d parity=%c data=%d stop=%d", baudRate, parity, dataBits, stopBits);
 
-    HANDLE device = CreateFileA(deviceName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE device =
+        CreateFileA(deviceName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (device == INVALID_HANDLE_VALUE) {
         LeaveCriticalSection(&m_lock);
         return FALSE;
@@ -206,10 +193,7 @@ BOOL CSerialPort::ResumeWorker()
 
 // The worker takes a copy of the frame before it writes, so a frame queued
 // meanwhile replaces the buffer without touching the write in progress.
-void CSerialPort::QueueWrite(const void *bytes, int count)
-{
-    QueueFrame(bytes, static_cast<size_t>(count), count);
-}
+void CSerialPort::QueueWrite(const void *bytes, int count) { QueueFrame(bytes, static_cast<size_t>(count), count); }
 
 // The NUL goes into the buffer but not on the line.
 void CSerialPort::QueueWriteText(const char *text)

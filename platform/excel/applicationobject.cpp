@@ -83,8 +83,7 @@ std::span<const ApplicationObject::Member> ApplicationObject::Members()
     return kMembers;
 }
 
-ApplicationObject::ApplicationObject(std::shared_ptr<HandOver> handOver)
-    : m_state(std::make_shared<ApplicationState>())
+ApplicationObject::ApplicationObject(std::shared_ptr<HandOver> handOver) : m_state(std::make_shared<ApplicationState>())
 {
     m_state->handOver = std::move(handOver);
 }

@@ -5,10 +5,7 @@
 
 namespace excel {
 
-bool CellFormat::IsDefault() const
-{
-    return *this == CellFormat{};
-}
+bool CellFormat::IsDefault() const { return *this == CellFormat{}; }
 
 size_t CellFormatHash::operator()(const CellFormat &f) const
 {

@@ -24,19 +24,19 @@ enum class FormatField : uint8_t {
 enum Edge { kEdgeTop, kEdgeBottom, kEdgeLeft, kEdgeRight, kEdgeCount };
 
 struct Border {
-    int32_t weight = 0;       // 0: none; otherwise an XlBorderWeight
-    int32_t colorIndex = 0;   // palette index, or xlColorIndexAutomatic
+    int32_t weight = 0;     // 0: none; otherwise an XlBorderWeight
+    int32_t colorIndex = 0; // palette index, or xlColorIndexAutomatic
     bool operator==(const Border &) const = default;
 };
 
 struct CellFormat {
-    int32_t horizontal = 0;   // 0: general
-    int32_t vertical = 0;     // 0: bottom, Excel's default
+    int32_t horizontal = 0; // 0: general
+    int32_t vertical = 0;   // 0: bottom, Excel's default
     bool wrap = false;
     bool bold = false;
-    double fontSize = 0;      // 0: the workbook's default
-    int32_t fontColor = -1;   // -1: automatic
-    int32_t fillIndex = 0;    // 0: no fill
+    double fontSize = 0;    // 0: the workbook's default
+    int32_t fontColor = -1; // -1: automatic
+    int32_t fillIndex = 0;  // 0: no fill
     Border edges[kEdgeCount];
 
     bool IsDefault() const;
@@ -52,7 +52,7 @@ struct FormatChange {
     RangeRef area;
     FormatField field;
     double value;
-    int32_t extra;   // the colour index of a border
+    int32_t extra; // the colour index of a border
 
     void ApplyTo(CellFormat &format, int row, int column) const;
 };

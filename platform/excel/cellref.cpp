@@ -6,14 +6,10 @@ namespace excel {
 
 RangeRef RangeRef::Spanning(CellRef a, CellRef b)
 {
-    return {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
-            std::max(a.column, b.column)};
+    return {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row), std::max(a.column, b.column)};
 }
 
-RangeRef RangeRef::WholeSheet()
-{
-    return {1, 1, kMaxRows, kMaxColumns};
-}
+RangeRef RangeRef::WholeSheet() { return {1, 1, kMaxRows, kMaxColumns}; }
 
 bool RangeRef::Contains(int row, int column) const
 {
@@ -31,10 +27,7 @@ RangeRef RangeRef::Union(const RangeRef &other) const
             std::max(right, other.right)};
 }
 
-int64_t RangeRef::CellCount() const
-{
-    return static_cast<int64_t>(bottom - top + 1) * (right - left + 1);
-}
+int64_t RangeRef::CellCount() const { return static_cast<int64_t>(bottom - top + 1) * (right - left + 1); }
 
 std::optional<CellRef> ParseCellAddress(std::string_view text)
 {

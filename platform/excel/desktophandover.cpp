@@ -76,8 +76,8 @@ private:
 };
 
 // Starts `program` with `arguments` in `environment`; -1 when it cannot.
-pid_t Spawn(const std::string &program, std::vector<std::string> arguments,
-            const std::vector<std::string> &environment, int stdoutFd)
+pid_t Spawn(const std::string &program, std::vector<std::string> arguments, const std::vector<std::string> &environment,
+            int stdoutFd)
 {
     std::vector<char *> argv;
     for (std::string &argument : arguments)
@@ -104,14 +104,10 @@ int WaitFor(pid_t pid)
     return status;
 }
 
-bool ExitedWell(int status)
-{
-    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool ExitedWell(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 // The first line that "xdg-mime query default" prints for the type.
-std::string DefaultProgramFor(const std::string &xdgMime, const std::vector<std::string> &environment,
-                              const char *type)
+std::string DefaultProgramFor(const std::string &xdgMime, const std::vector<std::string> &environment, const char *type)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -141,9 +137,7 @@ std::string PathOfEnvironment()
 
 } // namespace
 
-DesktopHandOver::DesktopHandOver() : DesktopHandOver(PathOfEnvironment())
-{
-}
+DesktopHandOver::DesktopHandOver() : DesktopHandOver(PathOfEnvironment()) {}
 
 DesktopHandOver::DesktopHandOver(const std::string &searchPath)
     : m_searchPath(searchPath), m_environment(EnvironmentWithPath(searchPath))

@@ -42,7 +42,7 @@ private:
     void StartLookup();
 
     std::string m_searchPath;
-    std::vector<std::string> m_environment;   // as given to the programs started
+    std::vector<std::string> m_environment; // as given to the programs started
 
     std::mutex m_mutex;
     std::condition_variable m_answered;

@@ -13,8 +13,7 @@ namespace {
 
 } // namespace
 
-DispatchError::DispatchError(SCODE code, const std::string &description)
-    : std::runtime_error(description), scode(code)
+DispatchError::DispatchError(SCODE code, const std::string &description) : std::runtime_error(description), scode(code)
 {
 }
 
@@ -36,10 +35,7 @@ const VARIANT &DispArgs::At(UINT i) const
     return m_params.rgvarg[m_params.cArgs - 1 - i];
 }
 
-const VARIANT &DispArgs::PutValue() const
-{
-    return m_params.rgvarg[0];
-}
+const VARIANT &DispArgs::PutValue() const { return m_params.rgvarg[0]; }
 
 bool DispArgs::IsOmitted(UINT i) const
 {

@@ -10,10 +10,7 @@ std::atomic<int> g_callsUntilFailure{0};
 
 } // namespace
 
-void FailMemberCallForTesting(int nth)
-{
-    g_callsUntilFailure.store(nth);
-}
+void FailMemberCallForTesting(int nth) { g_callsUntilFailure.store(nth); }
 
 void CheckFailureForTesting()
 {

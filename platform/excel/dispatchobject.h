@@ -28,7 +28,7 @@ class DispatchObject : public IDispatch {
 public:
     struct Member {
         DISPID id;
-        WORD kind;   // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
+        WORD kind; // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
         const char *name;
         void (Derived::*call)(const DispArgs &args, VARIANT *result);
     };
@@ -43,8 +43,7 @@ public:
         return left;
     }
 
-    HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result, EXCEPINFO *exception,
-                   UINT *) override
+    HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result, EXCEPINFO *exception, UINT *) override
     {
         if (result)
             VariantInit(result);

@@ -51,19 +51,10 @@ std::optional<uint8_t> Lookup(const Mapping (&table)[N], long excelValue)
 
 } // namespace
 
-std::optional<uint8_t> HorizontalAlignmentValue(long excelValue)
-{
-    return Lookup(kHorizontal, excelValue);
-}
+std::optional<uint8_t> HorizontalAlignmentValue(long excelValue) { return Lookup(kHorizontal, excelValue); }
 
-std::optional<uint8_t> VerticalAlignmentValue(long excelValue)
-{
-    return Lookup(kVertical, excelValue);
-}
+std::optional<uint8_t> VerticalAlignmentValue(long excelValue) { return Lookup(kVertical, excelValue); }
 
-std::optional<uint8_t> BorderWeightValue(long excelValue)
-{
-    return Lookup(kBorderWeight, excelValue);
-}
+std::optional<uint8_t> BorderWeightValue(long excelValue) { return Lookup(kBorderWeight, excelValue); }
 
 } // namespace excel

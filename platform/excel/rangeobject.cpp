@@ -36,8 +36,8 @@ void StoreValue(SheetModel &sheet, int row, int column, const VARIANT &value)
 
 [[noreturn]] void Unsupported(const char *what, long value)
 {
-    throw DispatchError(E_INVALIDARG, std::string("The value ") + std::to_string(value) + " is not supported for " +
-                                          what + ".");
+    throw DispatchError(E_INVALIDARG,
+                        std::string("The value ") + std::to_string(value) + " is not supported for " + what + ".");
 }
 
 } // namespace

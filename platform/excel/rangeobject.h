@@ -31,8 +31,7 @@ public:
     void BorderAround(const DispArgs &args, VARIANT *result);
 
 private:
-    void PutAlignment(const DispArgs &args, FormatField field, const char *what,
-                      std::optional<uint8_t> (*known)(long));
+    void PutAlignment(const DispArgs &args, FormatField field, const char *what, std::optional<uint8_t> (*known)(long));
     void AddFormat(FormatField field, double value, int32_t extra = 0);
 
     std::shared_ptr<SheetModel> m_sheet;

@@ -59,11 +59,35 @@ double EmWidth(char32_t c)
     if (c == ' ')
         return 0.25;
     switch (c) {
-    case 'i': case 'j': case 'l': case 'I': case '.': case ',': case ':': case ';': case '\'': case '!': case '|':
+    case 'i':
+    case 'j':
+    case 'l':
+    case 'I':
+    case '.':
+    case ',':
+    case ':':
+    case ';':
+    case '\'':
+    case '!':
+    case '|':
         return 0.28;
-    case 'f': case 'r': case 't': case '(': case ')': case '[': case ']': case '-': case '"': case '/':
+    case 'f':
+    case 'r':
+    case 't':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '-':
+    case '"':
+    case '/':
         return 0.4;
-    case 'm': case 'w': case 'M': case 'W': case '@': case '%':
+    case 'm':
+    case 'w':
+    case 'M':
+    case 'W':
+    case '@':
+    case '%':
         return 0.92;
     default:
         break;
@@ -77,15 +101,15 @@ double EmWidth(char32_t c)
 
 int WrappedLines(std::string_view text, double columnWidth, double fontSize, bool bold)
 {
-    const double cellPixels = columnWidth < 1 ? columnWidth * (kDigitPixels + kCellPadding)
-                                              : columnWidth * kDigitPixels + kCellPadding;
+    const double cellPixels =
+        columnWidth < 1 ? columnWidth * (kDigitPixels + kCellPadding) : columnWidth * kDigitPixels + kCellPadding;
     const double em = fontSize * kPixelsPerPoint * (bold ? kBoldWidening : 1.0);
     // At least one character fits on a line, however narrow the cell.
     const double room = cellPixels - kTextMargin > em ? (cellPixels - kTextMargin) / em : 1.0;
 
     int lines = 1;
-    double line = 0;   // ems on the current line, up to its last break
-    double word = 0;   // ems of the word being read
+    double line = 0; // ems on the current line, up to its last break
+    double word = 0; // ems of the word being read
     for (size_t at = 0; at < text.size();) {
         char32_t c = NextCharacter(text, at);
         if (c == '\n') {

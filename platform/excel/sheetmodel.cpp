@@ -32,9 +32,7 @@ void CheckFormattable(const RangeRef &area)
 
 } // namespace
 
-SheetModel::SheetModel(std::string name) : m_name(std::move(name))
-{
-}
+SheetModel::SheetModel(std::string name) : m_name(std::move(name)) {}
 
 CellValue &SheetModel::Slot(int row, int column)
 {
@@ -197,8 +195,7 @@ RangeRef SheetModel::UsedRange() const
     return used;
 }
 
-void SheetModel::ForEachCell(
-    const std::function<void(int, int, const CellValue *, const CellFormat &)> &visit) const
+void SheetModel::ForEachCell(const std::function<void(int, int, const CellValue *, const CellFormat &)> &visit) const
 {
     // The rows with values come sorted; only the few spans of merges and
     // formats need sorting before the two are joined.

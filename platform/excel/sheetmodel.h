@@ -24,7 +24,7 @@ struct CellValue {
     enum Kind : uint8_t { kNumber, kText };
     int32_t column;
     Kind kind;
-    uint32_t length;   // of the text, in bytes of the sheet's text store
+    uint32_t length; // of the text, in bytes of the sheet's text store
     union {
         double number;
         uint64_t offset;
@@ -68,16 +68,16 @@ public:
 
     // Visits, row by row and left to right, every cell that has a value, a
     // format or lies in a merged area, with its resolved format.
-    void ForEachCell(const std::function<void(int row, int column, const CellValue *value,
-                                              const CellFormat &format)> &visit) const;
+    void ForEachCell(
+        const std::function<void(int row, int column, const CellValue *value, const CellFormat &format)> &visit) const;
 
 private:
     CellValue &Slot(int row, int column);
 
     std::string m_name;
-    std::map<int, std::vector<CellValue>> m_rows;   // each row sorted by column
-    std::pair<const int, std::vector<CellValue>> *m_lastRow = nullptr;   // of m_rows, written last
-    std::string m_text;                             // all cell texts, each followed by a NUL
+    std::map<int, std::vector<CellValue>> m_rows;                      // each row sorted by column
+    std::pair<const int, std::vector<CellValue>> *m_lastRow = nullptr; // of m_rows, written last
+    std::string m_text;                                                // all cell texts, each followed by a NUL
     std::map<int, double> m_widths;
     std::vector<RangeRef> m_merges;
     std::vector<FormatChange> m_formats;

@@ -13,9 +13,7 @@ std::span<const SheetsObject::Member> SheetsObject::Members()
     return kMembers;
 }
 
-SheetsObject::SheetsObject(std::shared_ptr<WorkbookModel> workbook) : m_workbook(std::move(workbook))
-{
-}
+SheetsObject::SheetsObject(std::shared_ptr<WorkbookModel> workbook) : m_workbook(std::move(workbook)) {}
 
 void SheetsObject::GetItem(const DispArgs &args, VARIANT *result)
 {

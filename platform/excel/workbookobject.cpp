@@ -13,9 +13,7 @@ std::span<const WorkbookObject::Member> WorkbookObject::Members()
     return kMembers;
 }
 
-WorkbookObject::WorkbookObject(std::shared_ptr<WorkbookModel> workbook) : m_workbook(std::move(workbook))
-{
-}
+WorkbookObject::WorkbookObject(std::shared_ptr<WorkbookModel> workbook) : m_workbook(std::move(workbook)) {}
 
 void WorkbookObject::GetSheets(const DispArgs &args, VARIANT *result)
 {

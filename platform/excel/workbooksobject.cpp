@@ -13,9 +13,7 @@ std::span<const WorkbooksObject::Member> WorkbooksObject::Members()
     return kMembers;
 }
 
-WorkbooksObject::WorkbooksObject(std::shared_ptr<ApplicationState> state) : m_state(std::move(state))
-{
-}
+WorkbooksObject::WorkbooksObject(std::shared_ptr<ApplicationState> state) : m_state(std::move(state)) {}
 
 void WorkbooksObject::Add(const DispArgs &args, VARIANT *result)
 {

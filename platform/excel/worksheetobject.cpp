@@ -29,9 +29,7 @@ std::span<const WorksheetObject::Member> WorksheetObject::Members()
     return kMembers;
 }
 
-WorksheetObject::WorksheetObject(std::shared_ptr<SheetModel> sheet) : m_sheet(std::move(sheet))
-{
-}
+WorksheetObject::WorksheetObject(std::shared_ptr<SheetModel> sheet) : m_sheet(std::move(sheet)) {}
 
 void WorksheetObject::GetCells(const DispArgs &args, VARIANT *result)
 {

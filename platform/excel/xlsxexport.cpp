@@ -20,10 +20,7 @@ namespace excel {
 namespace {
 
 // The library takes 0 for "no colour", so black has a value of its own.
-lxw_color_t LibraryColor(uint32_t rgb)
-{
-    return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
-}
+lxw_color_t LibraryColor(uint32_t rgb) { return rgb == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb; }
 
 lxw_color_t FromBgr(int32_t bgr)
 {
@@ -31,10 +28,7 @@ lxw_color_t FromBgr(int32_t bgr)
     return LibraryColor(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
 }
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string FolderOf(const std::string &path)
 {

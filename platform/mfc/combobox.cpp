@@ -79,4 +79,3 @@ void CComboBox::GetLBText(int index, CString &text) const
     QComboBox *box = combo(this);
     text = box && index >= 0 && index < box->count() ? box->itemText(index).toStdString() : std::string();
 }
-

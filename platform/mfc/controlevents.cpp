@@ -51,8 +51,8 @@ protected:
             if (mouse->button() != Qt::LeftButton)
                 return false;
             // Client coordinates: inside the control's frame.
-            const QPoint point = m_control->mapFromGlobal(mouse->globalPosition().toPoint()) -
-                                 m_control->contentsRect().topLeft();
+            const QPoint point =
+                m_control->mapFromGlobal(mouse->globalPosition().toPoint()) - m_control->contentsRect().topLeft();
             message = WM_LBUTTONDOWN;
             wParam = MK_LBUTTON;
             lParam = MAKELPARAM(point.x(), point.y());

@@ -32,10 +32,7 @@ WindowData *controlOf(QWidget *widget, QWidget *dialog)
     return nullptr;
 }
 
-bool isPushButton(const WindowData *data)
-{
-    return data->kind() == WindowKind::Button;
-}
+bool isPushButton(const WindowData *data) { return data->kind() == WindowKind::Button; }
 
 // The dialog manager's part of the message loop: Enter presses the focused
 // push button or the default one, Escape cancels, Alt+Space opens the
@@ -167,8 +164,7 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent *event)
     WindowData *control = nullptr;
     for (QWidget *w = childAt(event->pos()); w && w != this && !control; w = w->parentWidget())
         control = WindowData::FromWidget(w);
-    const bool onDialog =
-        !control || control->kind() == WindowKind::Static || control->kind() == WindowKind::GroupBox;
+    const bool onDialog = !control || control->kind() == WindowKind::Static || control->kind() == WindowKind::GroupBox;
     if (event->reason() != QContextMenuEvent::Mouse || !onDialog) {
         event->ignore();
         return;

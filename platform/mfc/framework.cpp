@@ -68,8 +68,8 @@ protected:
         // serve it at the end of the frame.
         if (!m_held.contains(window)) {
             m_held.insert(window);
-            const int wait = static_cast<int>(
-                std::chrono::ceil<std::chrono::milliseconds>(kFrame - (now - last)).count());
+            const int wait =
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(kFrame - (now - last)).count());
             QTimer::singleShot(wait, window, [this, window] {
                 m_held.remove(window);
                 QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);

@@ -45,10 +45,7 @@ HICON makeIcon(int id, int cx, int cy)
     return allIcons().back().get();
 }
 
-int resourceIdOf(LPCSTR name)
-{
-    return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : 0;
-}
+int resourceIdOf(LPCSTR name) { return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : 0; }
 } // namespace
 
 int GetSystemMetrics(int index)

@@ -152,9 +152,9 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
         return FALSE;
     if (mask & LVIS_SELECTED) {
         const QModelIndex cell = view->model()->index(item, 0);
-        view->selectionModel()->select(cell, ((state & LVIS_SELECTED) ? QItemSelectionModel::Select
-                                                                       : QItemSelectionModel::Deselect) |
-                                                 QItemSelectionModel::Rows);
+        view->selectionModel()->select(
+            cell, ((state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                      QItemSelectionModel::Rows);
     }
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
         view->selectionModel()->setCurrentIndex(view->model()->index(item, 0), QItemSelectionModel::NoUpdate);

@@ -133,7 +133,8 @@ void ListModel::noteChangedRow(int row)
 {
     if (!m_tellQueued) {
         m_tellQueued = true;
-        QMetaObject::invokeMethod(this, [this] { tellChangedRows(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { tellChangedRows(); }, Qt::QueuedConnection);
     }
     m_changedFirst = m_changedFirst < 0 ? row : std::min(m_changedFirst, row);
     m_changedLast = std::max(m_changedLast, row);

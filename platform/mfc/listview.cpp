@@ -153,7 +153,7 @@ ListView::ListView(DWORD style, QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                              : QAbstractItemView::ExtendedSelection);
+                                             : QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
     setWordWrap(false);
@@ -367,10 +367,7 @@ void ListView::validate(const RECT &rect)
         m_validated += toQRect(rect).translated(-viewportOrigin());
 }
 
-QRegion ListView::paintableRegion() const
-{
-    return m_paintEvent ? m_paintEvent->region() - m_validated : QRegion();
-}
+QRegion ListView::paintableRegion() const { return m_paintEvent ? m_paintEvent->region() - m_validated : QRegion(); }
 
 bool ListView::beforeCell(QPainter *painter, const QModelIndex &index)
 {
@@ -471,8 +468,8 @@ void ListView::placeEditor()
     position.flags = SWP_NOZORDER | SWP_NOACTIVATE;
     SendMessageA(position.hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
     if (m_editor)
-        m_editor->setGeometry(QRect(QPoint(position.x, position.y) + contentsRect().topLeft(),
-                                    QSize(position.cx, position.cy)));
+        m_editor->setGeometry(
+            QRect(QPoint(position.x, position.y) + contentsRect().topLeft(), QSize(position.cx, position.cy)));
 }
 
 void ListView::endLabelEdit(bool keep)

@@ -13,6 +13,7 @@ std::unique_ptr<CMenu> CMenu::MakeSystemMenu()
 
 void CMenu::ResetToSystemMenu()
 {
+    // clang-format off
     m_items = {
         {MF_STRING, SC_RESTORE, "&Restore"},
         {MF_STRING, SC_MOVE, "&Move"},
@@ -21,6 +22,7 @@ void CMenu::ResetToSystemMenu()
         {MF_SEPARATOR, 0, ""},
         {MF_STRING, SC_CLOSE, "&Close\tAlt+F4"},
     };
+    // clang-format on
 }
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, LPCSTR text)

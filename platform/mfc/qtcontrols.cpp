@@ -123,7 +123,8 @@ void ComboBoxWidget::hidePopup()
     m_dropped = false;
     // The toolkit applies a choice made in the list right after hiding it;
     // the close-up notification must see that choice.
-    QMetaObject::invokeMethod(this, [this] { NotifyParent(this, CBN_CLOSEUP); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { NotifyParent(this, CBN_CLOSEUP); }, Qt::QueuedConnection);
 }
 
 } // namespace mfc

@@ -17,7 +17,7 @@ struct ControlTemplate {
     const char *className; // "Button", "Static", "Edit", "ComboBox", "SysListView32"
     DWORD style;           // WS_CHILD | WS_VISIBLE | class styles
     int x, y, cx, cy;
-    const char *text;      // window text; for an icon static "#<icon id>"
+    const char *text; // window text; for an icon static "#<icon id>"
 };
 
 struct DialogTemplate {

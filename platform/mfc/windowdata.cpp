@@ -154,9 +154,8 @@ void WindowData::setTimer(UINT_PTR id, UINT elapse)
     if (!timer) {
         timer = std::make_unique<QTimer>();
         const HWND hwnd = m_hwnd;
-        QObject::connect(timer.get(), &QTimer::timeout, [hwnd, id] {
-            SendMessageA(hwnd, WM_TIMER, static_cast<WPARAM>(id), 0);
-        });
+        QObject::connect(timer.get(), &QTimer::timeout,
+                         [hwnd, id] { SendMessageA(hwnd, WM_TIMER, static_cast<WPARAM>(id), 0); });
     }
     timer->start(static_cast<int>(elapse));
 }

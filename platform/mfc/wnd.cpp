@@ -348,8 +348,8 @@ void CWnd::GetWindowRect(LPRECT rect) const
         *rect = RECT{0, 0, 0, 0};
         return;
     }
-    const QRect frame = widget->isWindow() ? widget->frameGeometry()
-                                           : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    const QRect frame =
+        widget->isWindow() ? widget->frameGeometry() : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     *rect = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 

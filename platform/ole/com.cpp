@@ -19,12 +19,6 @@ HRESULT CoInitialize(LPVOID reserved)
     return forced != S_OK ? forced : result;
 }
 
-bool OleIsThreadInitialized()
-{
-    return t_initialized;
-}
+bool OleIsThreadInitialized() { return t_initialized; }
 
-void OleSetCoInitializeResultForTesting(HRESULT forced)
-{
-    g_forcedResult.store(forced);
-}
+void OleSetCoInitializeResultForTesting(HRESULT forced) { g_forcedResult.store(forced); }

@@ -94,9 +94,7 @@ std::string TakeText(BSTR &text)
 
 } // namespace
 
-COleDispatchDriver::COleDispatchDriver() : m_lpDispatch(nullptr), m_bAutoRelease(TRUE)
-{
-}
+COleDispatchDriver::COleDispatchDriver() : m_lpDispatch(nullptr), m_bAutoRelease(TRUE) {}
 
 COleDispatchDriver::COleDispatchDriver(LPDISPATCH dispatch, BOOL autoRelease)
     : m_lpDispatch(dispatch), m_bAutoRelease(autoRelease)
@@ -116,10 +114,7 @@ COleDispatchDriver::COleDispatchDriver(COleDispatchDriver &&src) noexcept
     src.m_lpDispatch = nullptr;
 }
 
-COleDispatchDriver::~COleDispatchDriver()
-{
-    ReleaseDispatch();
-}
+COleDispatchDriver::~COleDispatchDriver() { ReleaseDispatch(); }
 
 COleDispatchDriver &COleDispatchDriver::operator=(const COleDispatchDriver &src)
 {
@@ -211,8 +206,8 @@ void COleDispatchDriver::SetProperty(DISPID member, UINT vtProp, ...)
     va_end(args);
 }
 
-void COleDispatchDriver::InvokeHelperV(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet,
-                                       const BYTE *pbParamInfo, va_list args)
+void COleDispatchDriver::InvokeHelperV(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet, const BYTE *pbParamInfo,
+                                       va_list args)
 {
     if (!m_lpDispatch)
         throw COleException(E_POINTER);

@@ -10,12 +10,12 @@
 
 // Parameter types for InvokeHelper, one byte each, concatenated into a
 // string: VTS_VARIANT VTS_I4 gives "\x0C\x03".
-#define VTS_I2 "\x02"           // short
-#define VTS_I4 "\x03"           // long
-#define VTS_R8 "\x05"           // double
-#define VTS_BSTR "\x08"         // LPCSTR, an 8-bit text
-#define VTS_BOOL "\x0B"         // BOOL
-#define VTS_VARIANT "\x0C"      // const VARIANT *
+#define VTS_I2 "\x02"      // short
+#define VTS_I4 "\x03"      // long
+#define VTS_R8 "\x05"      // double
+#define VTS_BSTR "\x08"    // LPCSTR, an 8-bit text
+#define VTS_BOOL "\x0B"    // BOOL
+#define VTS_VARIANT "\x0C" // const VARIANT *
 #define VTS_NONE nullptr
 
 class COleDispatchDriver {
@@ -45,8 +45,7 @@ public:
     // COleDispatchException when the server described the error, otherwise
     // COleException.
     void InvokeHelper(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet, const BYTE *pbParamInfo, ...);
-    void InvokeHelperV(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet, const BYTE *pbParamInfo,
-                       va_list args);
+    void InvokeHelperV(DISPID member, WORD flags, VARTYPE vtRet, void *pvRet, const BYTE *pbParamInfo, va_list args);
     // A property get without arguments, and a property put of one value of
     // type vtProp (passed as InvokeHelper takes that type; vtProp is a UINT
     // since va_start may not follow a promoted parameter).

@@ -44,9 +44,7 @@ std::string TextOf(SCODE sc)
 
 } // namespace
 
-COleException::COleException(SCODE sc) : std::runtime_error(TextOf(sc)), m_sc(sc)
-{
-}
+COleException::COleException(SCODE sc) : std::runtime_error(TextOf(sc)), m_sc(sc) {}
 
 void COleException::Check(HRESULT hr)
 {
@@ -56,10 +54,7 @@ void COleException::Check(HRESULT hr)
 
 COleDispatchException::COleDispatchException(const std::string &description, const std::string &source, WORD code,
                                              SCODE sc)
-    : std::runtime_error(description.empty() ? TextOf(sc) : description),
-      m_wCode(code),
-      m_scError(sc),
-      m_strSource(source),
-      m_strDescription(description)
+    : std::runtime_error(description.empty() ? TextOf(sc) : description), m_wCode(code), m_scError(sc),
+      m_strSource(source), m_strDescription(description)
 {
 }

@@ -2,10 +2,7 @@
 
 #include "ole/oleexception.h"
 
-COleVariant::COleVariant()
-{
-    VariantInit(this);
-}
+COleVariant::COleVariant() { VariantInit(this); }
 
 COleVariant::COleVariant(const VARIANT &src)
 {
@@ -13,29 +10,15 @@ COleVariant::COleVariant(const VARIANT &src)
     COleException::Check(VariantCopy(this, &src));
 }
 
-COleVariant::COleVariant(const COleVariant &src) : COleVariant(static_cast<const VARIANT &>(src))
-{
-}
+COleVariant::COleVariant(const COleVariant &src) : COleVariant(static_cast<const VARIANT &>(src)) {}
 
-COleVariant::COleVariant(COleVariant &&src) noexcept : VARIANT(src)
-{
-    VariantInit(&src);
-}
+COleVariant::COleVariant(COleVariant &&src) noexcept : VARIANT(src) { VariantInit(&src); }
 
-COleVariant::COleVariant(long value, VARTYPE vtSrc)
-{
-    SetInteger(value, vtSrc);
-}
+COleVariant::COleVariant(long value, VARTYPE vtSrc) { SetInteger(value, vtSrc); }
 
-COleVariant::COleVariant(int value, VARTYPE vtSrc)
-{
-    SetInteger(value, vtSrc);
-}
+COleVariant::COleVariant(int value, VARTYPE vtSrc) { SetInteger(value, vtSrc); }
 
-COleVariant::COleVariant(short value, VARTYPE vtSrc)
-{
-    SetInteger(value, vtSrc);
-}
+COleVariant::COleVariant(short value, VARTYPE vtSrc) { SetInteger(value, vtSrc); }
 
 COleVariant::COleVariant(double value)
 {
@@ -55,10 +38,7 @@ COleVariant::COleVariant(LPCSTR text)
     }
 }
 
-COleVariant::~COleVariant()
-{
-    VariantClear(this);
-}
+COleVariant::~COleVariant() { VariantClear(this); }
 
 COleVariant &COleVariant::operator=(const VARIANT &src)
 {
@@ -66,10 +46,7 @@ COleVariant &COleVariant::operator=(const VARIANT &src)
     return *this;
 }
 
-COleVariant &COleVariant::operator=(const COleVariant &src)
-{
-    return *this = static_cast<const VARIANT &>(src);
-}
+COleVariant &COleVariant::operator=(const COleVariant &src) { return *this = static_cast<const VARIANT &>(src); }
 
 COleVariant &COleVariant::operator=(COleVariant &&src) noexcept
 {
@@ -81,15 +58,9 @@ COleVariant &COleVariant::operator=(COleVariant &&src) noexcept
     return *this;
 }
 
-COleVariant::operator LPVARIANT()
-{
-    return this;
-}
+COleVariant::operator LPVARIANT() { return this; }
 
-COleVariant::operator LPCVARIANT() const
-{
-    return this;
-}
+COleVariant::operator LPCVARIANT() const { return this; }
 
 void COleVariant::SetInteger(long value, VARTYPE vtSrc)
 {

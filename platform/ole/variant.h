@@ -49,8 +49,7 @@ struct tagVARIANT {
     };
 };
 
-struct VARIANT : tagVARIANT {
-};
+struct VARIANT : tagVARIANT {};
 typedef VARIANT VARIANTARG;
 typedef const VARIANT *LPCVARIANT;
 typedef VARIANT *LPVARIANT;

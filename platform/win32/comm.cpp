@@ -145,7 +145,7 @@ struct Transfer {
     DWORD length = 0;
     DWORD done = 0;
     DWORD status = ERROR_SUCCESS;
-    std::optional<Clock::time_point> deadline;       // total time-out
+    std::optional<Clock::time_point> deadline;         // total time-out
     std::optional<std::chrono::milliseconds> interval; // between received bytes
     Clock::time_point lastByte;
     bool returnAtOnce = false; // read what is there, wait for nothing
@@ -506,10 +506,18 @@ DCB initialState(const termios &settings)
     state.XoffChar = 0x13;
     state.BaudRate = baudOf(::cfgetospeed(&settings));
     switch (settings.c_cflag & CSIZE) {
-    case CS5: state.ByteSize = 5; break;
-    case CS6: state.ByteSize = 6; break;
-    case CS7: state.ByteSize = 7; break;
-    default: state.ByteSize = 8; break;
+    case CS5:
+        state.ByteSize = 5;
+        break;
+    case CS6:
+        state.ByteSize = 6;
+        break;
+    case CS7:
+        state.ByteSize = 7;
+        break;
+    default:
+        state.ByteSize = 8;
+        break;
     }
     if (!(settings.c_cflag & PARENB))
         state.Parity = NOPARITY;
@@ -528,8 +536,8 @@ DCB initialState(const termios &settings)
 // False with errno set when the line could not be set.
 bool setModemLine(int fd, int line, bool on)
 {
-    const int result = systemCall(on ? "TIOCMBIS" : "TIOCMBIC",
-                                  [&] { return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line); });
+    const int result =
+        systemCall(on ? "TIOCMBIS" : "TIOCMBIC", [&] { return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line); });
     return result == 0 || errno == ENOTTY;
 }
 
@@ -656,8 +664,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     if (!dev)
         return FALSE;
     // The data is only read; the transfer record is shared with reads.
-    return dev->startTransfer(overlapped, static_cast<char *>(const_cast<void *>(buffer)), bytesToWrite,
-                              bytesWritten, true);
+    return dev->startTransfer(overlapped, static_cast<char *>(const_cast<void *>(buffer)), bytesToWrite, bytesWritten,
+                              true);
 }
 
 BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD bytesTransferred, BOOL wait)
@@ -778,11 +786,20 @@ BOOL SetCommState(HANDLE file, LPDCB dcb)
     settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     settings.c_cflag |= kSizes[dcb->ByteSize - 5] | CLOCAL | CREAD;
     switch (dcb->Parity) {
-    case ODDPARITY: settings.c_cflag |= PARENB | PARODD; break;
-    case EVENPARITY: settings.c_cflag |= PARENB; break;
-    case MARKPARITY: settings.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case SPACEPARITY: settings.c_cflag |= PARENB | CMSPAR; break;
-    default: break;
+    case ODDPARITY:
+        settings.c_cflag |= PARENB | PARODD;
+        break;
+    case EVENPARITY:
+        settings.c_cflag |= PARENB;
+        break;
+    case MARKPARITY:
+        settings.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case SPACEPARITY:
+        settings.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        break;
     }
     if (dcb->StopBits != ONESTOPBIT)
         settings.c_cflag |= CSTOPB;

@@ -32,7 +32,8 @@ constexpr SystemText kSystemTexts[] = {
     {ERROR_BUSY, "The requested resource is in use."},
     {ERROR_MORE_DATA, "More data is available."},
     {ERROR_NO_MORE_ITEMS, "No more data is available."},
-    {ERROR_OPERATION_ABORTED, "The I/O operation has been aborted because of either a thread exit or an application request."},
+    {ERROR_OPERATION_ABORTED,
+     "The I/O operation has been aborted because of either a thread exit or an application request."},
     {ERROR_IO_INCOMPLETE, "Overlapped I/O event is not in a signaled state."},
     {ERROR_IO_PENDING, "Overlapped I/O operation is in progress."},
     {ERROR_DEVICE_NOT_CONNECTED, "The device is not connected."},
@@ -44,6 +45,7 @@ struct ErrnoCode {
     DWORD code;
 };
 
+// clang-format off
 constexpr ErrnoCode kErrnoCodes[] = {
     {ENOENT, ERROR_FILE_NOT_FOUND},
     {ENOTDIR, ERROR_PATH_NOT_FOUND},
@@ -65,6 +67,7 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {ENODEV, ERROR_DEVICE_NOT_CONNECTED},
     {ECANCELED, ERROR_OPERATION_ABORTED},
 };
+// clang-format on
 
 const char *systemText(DWORD code)
 {

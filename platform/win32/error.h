@@ -48,8 +48,8 @@ void SetLastError(DWORD code);
 // a text to be released with LocalFree. Each text ends in "\r\n", as the
 // system's do. Returns the length of the text, or 0 (last error
 // ERROR_MR_MID_NOT_FOUND) for a code without a text.
-DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
-                     LPSTR buffer, DWORD size, va_list *arguments);
+DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     va_list *arguments);
 HLOCAL LocalFree(HLOCAL memory);
 
 namespace win32 {

@@ -60,7 +60,7 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
         return ::getcwd(buf, size) != nullptr ? static_cast<ssize_t>(std::strlen(buf)) : -1;
     });
     if (!ok) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND
+        SetLastError(errno == ENOENT   ? ERROR_FILE_NOT_FOUND
                      : errno == EACCES ? ERROR_ACCESS_DENIED
                                        : ERROR_GEN_FAILURE);
         return 0;

@@ -58,8 +58,8 @@ enum class Kind { Blank, Comment, Section, Key, Other };
 
 struct Entry {
     Kind kind = Kind::Blank;
-    std::string_view name;    // section or key name, trimmed
-    size_t valueBegin = 0;    // a key's value, after '=' and the blanks that follow it
+    std::string_view name; // section or key name, trimmed
+    size_t valueBegin = 0; // a key's value, after '=' and the blanks that follow it
 };
 
 Entry classify(std::string_view text, const Line &line)
@@ -341,8 +341,7 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 namespace win32 {
 
-std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section,
-                                                 std::string_view key)
+std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section, std::string_view key)
 {
     const SectionScan scan = scanSection(text, section, key);
     if (!scan.found)
@@ -366,10 +365,20 @@ UINT ProfileValueToInt(std::string_view value)
     UINT base = 10;
     if (i + 1 < value.size() && value[i] == '0') {
         switch (value[i + 1]) {
-        case 'x': case 'X': base = 16; break;
-        case 'o': case 'O': base = 8; break;
-        case 'b': case 'B': base = 2; break;
-        default: break;
+        case 'x':
+        case 'X':
+            base = 16;
+            break;
+        case 'o':
+        case 'O':
+            base = 8;
+            break;
+        case 'b':
+        case 'B':
+            base = 2;
+            break;
+        default:
+            break;
         }
         if (base != 10)
             i += 2;
@@ -456,8 +465,8 @@ std::optional<std::string_view> lookUp(LPCSTR section, LPCSTR key, LPCSTR path, 
 
 } // namespace
 
-DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
-                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName)
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                               DWORD nSize, LPCSTR lpFileName)
 {
     if (lpReturnedString == nullptr || nSize == 0)
         return 0;
@@ -495,8 +504,7 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
     return win32::ProfileValueToInt(*value);
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
-                                LPCSTR lpFileName)
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName)
 {
     if (lpAppName == nullptr || lpFileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);

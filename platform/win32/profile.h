@@ -32,8 +32,8 @@
 // a NUL always follows them; the result is the number copied. Listing the
 // sections or keys (a NULL lpAppName or lpKeyName) is not supported: the
 // buffer is left empty and the result is 0.
-DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
-                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                               DWORD nSize, LPCSTR lpFileName);
 
 // The integer of the key's value, or nDefault when the file, the section or
 // the key is missing or the value is empty. The conversion is the system's
@@ -53,8 +53,7 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 // Deleting (a NULL lpKeyName or lpString) is not supported and fails with
 // ERROR_NOT_SUPPORTED; a name or value holding a line break fails with
 // ERROR_INVALID_PARAMETER, since it would change the file's structure.
-BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
-                                LPCSTR lpFileName);
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 
 namespace win32 {
 
@@ -74,8 +73,7 @@ public:
 
 // The key's value as GetPrivateProfileStringA returns it (trimmed, outer
 // quotes removed), or nullopt when the section or the key is missing.
-std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section,
-                                                 std::string_view key);
+std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section, std::string_view key);
 
 // The system's conversion of a value to an integer: blanks skipped, an
 // optional sign, an optional base prefix (0x hexadecimal, 0o octal, 0b

@@ -80,8 +80,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result)
     return ERROR_SUCCESS;
 }
 
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type,
-                   BYTE *data, LPDWORD dataLength)
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD, LPDWORD type, BYTE *data,
+                   LPDWORD dataLength)
 {
     auto object = win32::LookupHandleAs<SerialCommKey>(reinterpret_cast<HANDLE>(key));
     if (!object)

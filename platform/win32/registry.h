@@ -25,8 +25,8 @@ typedef DWORD REGSAM;
 // Results are Windows error codes (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when
 // no port is present, as on a machine without serial ports).
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result);
-LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
-                   LPDWORD type, BYTE *data, LPDWORD dataLength);
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved, LPDWORD type,
+                   BYTE *data, LPDWORD dataLength);
 LONG RegCloseKey(HKEY key);
 
 namespace win32 {

@@ -4,7 +4,6 @@
 #include "win32/handle.h"
 #include "win32/sync.h"
 
-
 #include <chrono>
 #include <cstdlib>
 #include <mutex>

@@ -36,8 +36,8 @@ private:
 // Starts `proc(param)` at once on a new thread. Priority and stack size are
 // accepted and ignored; CREATE_SUSPENDED is not supported (returns NULL).
 // The returned object is deleted by the framework when the thread ends.
-CWinThread *AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);
+CWinThread *AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                           DWORD createFlags = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);
 
 // Ends the calling thread, which AfxBeginThread must have started; nothing
 // after the call runs.

@@ -235,7 +235,10 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(CCommandProbe, CButton)
-    {mfc::kReflectBase + WM_COMMAND, BN_CLICKED, 0, MFC_THUNK(self_->OnClicked(); return 0;)},
+    {
+        mfc::kReflectBase + WM_COMMAND, BN_CLICKED, 0, MFC_THUNK(self_->OnClicked(); return 0;)
+    }
+    ,
 END_MESSAGE_MAP()
 
 TEST_F(EditListTest, ClickingAButtonWhileEditingStoresTheTextBeforeTheCommandAndClearsTheCurrentCell)

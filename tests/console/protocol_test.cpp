@@ -29,7 +29,7 @@ TEST(HexTextToBytes, ConvertsFrameTextsAndStopsWhereTheTextGoesWrong)
         {"aab", {0xAA}},      // a lone last digit is dropped
         {"aa zz bb", {0xAA}}, // bytes before the bad pair stay converted
         {"", {}},
-        {"aa\tbb", {0xAA}},   // only blanks are skipped, not tabs
+        {"aa\tbb", {0xAA}}, // only blanks are skipped, not tabs
         {"0F f0", {0x0F, 0xF0}},
     };
     for (const auto &c : cases)
@@ -259,10 +259,8 @@ TEST(FormatRecordDateTime, PadsToTwoDigitsAndKeepsLongNumbers)
         int y, mo, d, h, mi;
         const char *text;
     } cases[] = {
-        {18, 9, 20, 14, 5, "2018-09-20  14:05  "},
-        {5, 12, 1, 0, 0, "2005-12-01  00:00  "},
-        {0, 0, 0, 0, 0, "2000-00-00  00:00  "},
-        {123, 10, 10, 10, 10, "20123-10-10  10:10  "},
+        {18, 9, 20, 14, 5, "2018-09-20  14:05  "},     {5, 12, 1, 0, 0, "2005-12-01  00:00  "},
+        {0, 0, 0, 0, 0, "2000-00-00  00:00  "},        {123, 10, 10, 10, 10, "20123-10-10  10:10  "},
         {99, 255, 31, 23, 59, "2099-255-31  23:59  "},
     };
     for (const auto &c : cases) {

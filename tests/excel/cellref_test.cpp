@@ -11,8 +11,8 @@ TEST(CellAddress, A1NotationInAnyLetterCase)
         int row, column;
     };
     const Case cases[] = {
-        {"a1", 1, 1},   {"A1", 1, 1},       {"g1", 1, 7},        {"C100", 100, 3}, {"e1010", 1010, 5},
-        {"AA10", 10, 27}, {"aZ2", 2, 52}, {"XFD1048576", 1048576, 16384},
+        {"a1", 1, 1},       {"A1", 1, 1},     {"g1", 1, 7},   {"C100", 100, 3},
+        {"e1010", 1010, 5}, {"AA10", 10, 27}, {"aZ2", 2, 52}, {"XFD1048576", 1048576, 16384},
     };
     for (const Case &c : cases) {
         auto cell = excel::ParseCellAddress(c.text);
@@ -24,8 +24,8 @@ TEST(CellAddress, A1NotationInAnyLetterCase)
 
 TEST(CellAddress, RejectsWhatIsNotOneCell)
 {
-    for (const char *text : {"", "A", "1", "1A", "A0", "A01", "XFE1", "A1048577", "AAAAA1", "A123456789",
-                             "$A$1", "A1:B2", " A1", "A1 ", "Ä1"})
+    for (const char *text : {"", "A", "1", "1A", "A0", "A01", "XFE1", "A1048577", "AAAAA1", "A123456789", "$A$1",
+                             "A1:B2", " A1", "A1 ", "Ä1"})
         EXPECT_FALSE(excel::ParseCellAddress(text)) << text;
 }
 

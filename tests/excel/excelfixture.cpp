@@ -21,10 +21,7 @@ void ExcelServerTest::TearDown()
     excel::SetReportFolderForTesting("");
 }
 
-std::string ExcelServerTest::ReportFolder() const
-{
-    return m_temp.path().toStdString() + "/reports";
-}
+std::string ExcelServerTest::ReportFolder() const { return m_temp.path().toStdString() + "/reports"; }
 
 QJsonObject ExcelServerTest::HandedOverSheet()
 {

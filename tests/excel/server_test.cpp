@@ -46,8 +46,10 @@ TEST_F(ServerTest, ArgumentsTheReportNeverPassesRaiseTheDispatchException)
 {
     CRange cells(m_sheet.get_Cells());
     const std::pair<const char *, std::function<void()>> cases[] = {
-        {"second sheet", [&] { CSheets(CWorkbook(CWorkbooks(m_app.get_Workbooks()).Add(kOmitted)).get_Sheets())
-                                   .get_Item(COleVariant(2L)); }},
+        {"second sheet",
+         [&] {
+             CSheets(CWorkbook(CWorkbooks(m_app.get_Workbooks()).Add(kOmitted)).get_Sheets()).get_Item(COleVariant(2L));
+         }},
         {"template", [&] { CWorkbooks(m_app.get_Workbooks()).Add(COleVariant("report.xltx")); }},
         {"area as one address", [&] { Range("A1:B2"); }},
         {"absolute address", [&] { Range("$A$1"); }},
@@ -62,7 +64,8 @@ TEST_F(ServerTest, ArgumentsTheReportNeverPassesRaiseTheDispatchException)
         {"font size 0", [&] { CFont0(Range("a1").get_Font()).put_Size(COleVariant(0L)); }},
         {"colour beyond RGB", [&] { CFont0(Range("a1").get_Font()).put_Color(COleVariant(0x1000000L)); }},
         {"colour index 57", [&] { CInterior(Range("a1").get_Interior()).put_ColorIndex(COleVariant(57L)); }},
-        {"item with one index", [&] {
+        {"item with one index",
+         [&] {
              static const BYTE params[] = VTS_VARIANT VTS_VARIANT;
              COleVariant row(1L), value("x");
              cells.InvokeHelper(excel::dispid::kItem, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, &row, &value);
@@ -70,7 +73,8 @@ TEST_F(ServerTest, ArgumentsTheReportNeverPassesRaiseTheDispatchException)
         {"item beyond the sheet", [&] { cells.put_Item(COleVariant(1048577L), COleVariant(1L), COleVariant(1L)); }},
         {"item row 0", [&] { cells.put_Item(COleVariant(0L), COleVariant(1L), COleVariant(1L)); }},
         {"boolean cell value", [&] { cells.put_Item(COleVariant(1L), COleVariant(1L), COleVariant(1L, VT_BOOL)); }},
-        {"text too long", [&] {
+        {"text too long",
+         [&] {
              std::string text(32768, 'x');
              Range("c2").put_Value2(COleVariant(text.c_str()));
          }},
@@ -87,9 +91,8 @@ TEST_F(ServerTest, FailureTextNamesTheMemberAndTheReason)
         Range("a1").put_HorizontalAlignment(COleVariant(12345L));
         FAIL() << "no exception";
     } catch (const COleDispatchException &e) {
-        EXPECT_EQ(e.m_strDescription,
-                  "Unable to set the HorizontalAlignment property of the Range class: "
-                  "The value 12345 is not supported for HorizontalAlignment.");
+        EXPECT_EQ(e.m_strDescription, "Unable to set the HorizontalAlignment property of the Range class: "
+                                      "The value 12345 is not supported for HorizontalAlignment.");
         EXPECT_EQ(e.m_scError, E_INVALIDARG);
     }
 }
@@ -98,7 +101,8 @@ TEST_F(ServerTest, MembersOutsideTheTableAreNotFound)
 {
     CRange range = Range("a1");
     // Value2 exists as a put only; 0x6 is no member of Range here.
-    for (auto [id, flags] : {std::pair<DISPID, WORD>{excel::dispid::kValue2, DISPATCH_PROPERTYGET}, {0x6, DISPATCH_METHOD}}) {
+    for (auto [id, flags] :
+         {std::pair<DISPID, WORD>{excel::dispid::kValue2, DISPATCH_PROPERTYGET}, {0x6, DISPATCH_METHOD}}) {
         try {
             range.InvokeHelper(id, flags, VT_EMPTY, nullptr, nullptr);
             FAIL() << "no exception for " << id;
@@ -114,7 +118,7 @@ TEST_F(ServerTest, ColoursFillsAndItemsRelativeToTheirRange)
     CInterior(Range("b1").get_Interior()).put_ColorIndex(COleVariant(1L));
     CInterior(Range("c1").get_Interior()).put_ColorIndex(COleVariant(-4142L));
     CFont0(Range("a2").get_Font()).put_Color(COleVariant(0L));
-    CFont0(Range("b2").get_Font()).put_Color(COleVariant(0xFF0000L));   // blue: red sits in the low byte
+    CFont0(Range("b2").get_Font()).put_Color(COleVariant(0xFF0000L)); // blue: red sits in the low byte
     CFont0(Range("c2").get_Font()).put_Size(COleVariant(9.5));
     Range("d4", "b3").put_Item(COleVariant(1L), COleVariant(2L), COleVariant(2.5));
     Range("a5").put_Value2(COleVariant(""));
@@ -144,7 +148,7 @@ TEST_F(ServerTest, NothingIsWrittenOrHandedOverUntilVisible)
     EXPECT_TRUE(m_handOver->opened.empty());
     EXPECT_FALSE(std::filesystem::exists(ReportFolder()));
     m_app.put_Visible(TRUE);
-    m_app.put_Visible(TRUE);   // already visible: no second file
+    m_app.put_Visible(TRUE); // already visible: no second file
     EXPECT_EQ(m_handOver->opened.size(), 1u);
 }
 
@@ -172,16 +176,16 @@ TEST_F(ServerTest, UnusableFolderOrProgramIsToldWithWhatFailedAndWhereAndLeavesN
 {
     Range("a1").put_Value2(COleVariant("Test Report"));
     std::ofstream(ReportFolder()) << "a file where the folder should be";
-    EXPECT_EQ(VisibleFailure(m_app), "The report could not be written to the folder " + ReportFolder() +
-                                         ": Not a directory.");
+    EXPECT_EQ(VisibleFailure(m_app),
+              "The report could not be written to the folder " + ReportFolder() + ": Not a directory.");
     EXPECT_TRUE(m_handOver->opened.empty());
 
     std::filesystem::remove(ReportFolder());
     m_handOver->opens = false;
     const std::string failure = VisibleFailure(m_app);
     ASSERT_EQ(m_handOver->opened.size(), 1u);
-    EXPECT_EQ(failure, "The spreadsheet program could not be started to open the report " +
-                           m_handOver->opened[0] + ".");
+    EXPECT_EQ(failure,
+              "The spreadsheet program could not be started to open the report " + m_handOver->opened[0] + ".");
     EXPECT_TRUE(std::filesystem::is_empty(ReportFolder()));
 }
 
@@ -208,8 +212,8 @@ TEST_F(ServerTest, EachWorkbookShownIsANewFileNamedAfterItsTitle)
     for (const auto &c : cases) {
         CApplication app;
         ASSERT_TRUE(app.CreateDispatch("Excel.Application"));
-        CWorksheet sheet(CSheets(CWorkbook(CWorkbooks(app.get_Workbooks()).Add(kOmitted)).get_Sheets())
-                             .get_Item(COleVariant(1L)));
+        CWorksheet sheet(
+            CSheets(CWorkbook(CWorkbooks(app.get_Workbooks()).Add(kOmitted)).get_Sheets()).get_Item(COleVariant(1L)));
         CRange(sheet.get_Range(COleVariant("a1"), kOmitted)).put_Value2(COleVariant(c.a1));
         app.put_Visible(TRUE);
         ASSERT_EQ(m_handOver->opened.size(), paths.size() + 1);
@@ -234,7 +238,8 @@ TEST(DocumentsFolder, FromTheUsersDirectoriesFileElseDocumentsInTheHome)
         const char *folder;
     } cases[] = {
         {nullptr, "/home/u/Documents"},
-        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+        {"# written by "
+         "xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
          "/home/u/Dokumente"},
         {"XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n", "/srv/docs"},
         // Switched off: the home itself.

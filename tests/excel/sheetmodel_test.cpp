@@ -16,7 +16,7 @@ TEST(SheetModel, OverlappingMergeTakesInTheEarlierOneAndKeepsTheUpperLeftValue)
     sheet.Merge({1, 1, 2, 2});
     EXPECT_EQ(sheet.Find(2, 2), nullptr);
     sheet.Merge({2, 2, 3, 3});
-    sheet.Merge({10, 1, 10, 1});   // a single cell stays unmerged
+    sheet.Merge({10, 1, 10, 1}); // a single cell stays unmerged
     ASSERT_EQ(sheet.Merges().size(), 1u);
     EXPECT_EQ(sheet.Merges()[0], (RangeRef{1, 1, 3, 3}));
     EXPECT_EQ(sheet.TextOf(*sheet.Find(1, 1)), "kept");

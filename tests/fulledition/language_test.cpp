@@ -57,21 +57,21 @@ std::vector<Column> columnsOf(const CListCtrl &list)
 {
     std::vector<Column> columns;
     for (int k = 0; k < list.Model()->columnCount(); ++k)
-        columns.push_back({list.Model()->columnTitle(k).toStdString(), list.Model()->columnFormat(k),
-                           list.GetColumnWidth(k)});
+        columns.push_back(
+            {list.Model()->columnTitle(k).toStdString(), list.Model()->columnFormat(k), list.GetColumnWidth(k)});
     return columns;
 }
 
-const std::vector<Column> kEnglishColumns = {{"Number", 0x802, 50},   {"Date/Time", 0x2, 100}, {"Wave(nm)", 0x2, 100},
+const std::vector<Column> kEnglishColumns = {{"Number", 0x802, 50},  {"Date/Time", 0x2, 100}, {"Wave(nm)", 0x2, 100},
                                              {"Reference", 0x2, 90}, {"Reading", 0x2, 95},    {"Result", 0x2, 90},
                                              {"Notes", 0x2, 80}};
-const std::vector<Column> kChineseColumns = {{"序号", 0x800, 60},  {"日期/时间", 0x0, 100}, {"波长", 0x0, 80},
+const std::vector<Column> kChineseColumns = {{"序号", 0x800, 60}, {"日期/时间", 0x0, 100}, {"波长", 0x0, 80},
                                              {"参考值", 0x0, 80}, {"功率值", 0x0, 100},    {"相对功率值", 0x0, 100},
                                              {"备注", 0x0, 80}};
-const std::vector<Column> kItalianColumns = {{"NUMERO", 0x800, 60},       {"GIORNO/ORA", 0x0, 100},
-                                             {"LUNGHEZZA D'ONDA", 0x0, 120}, {"REF", 0x0, 120},
-                                             {"POTENZA", 0x0, 100},       {"RELATIVE POTENZA", 0x0, 60},
-                                             {"NOTE", 0x0, 60}};
+const std::vector<Column> kItalianColumns = {
+    {"NUMERO", 0x800, 60}, {"GIORNO/ORA", 0x0, 100}, {"LUNGHEZZA D'ONDA", 0x0, 120},
+    {"REF", 0x0, 120},     {"POTENZA", 0x0, 100},    {"RELATIVE POTENZA", 0x0, 60},
+    {"NOTE", 0x0, 60}};
 
 struct StartCase {
     const char *name;
@@ -166,18 +166,37 @@ TEST_F(LanguageTest, PickingALanguageRelabelsTheDialogEmptiesTheListAndWritesThe
     };
     writeSettings(file("0"));
     const std::vector<PickCase> cases = {
-        {0, 1, 0,
-         {{IDC_BTN_DISCONNECT, "断开"}, {IDC_LABEL_COMPANY, "公司  名称"}, {IDC_LABEL_MODEL, "仪表  类型"},
-          {IDOK, "退出"}, {IDC_LABEL_LANGUAGE, "语言切换:"}, {IDC_BTN_WAVE, "wave change"}},
-         "打开串口", &kChineseColumns},
-        {2, 2, 1,
-         {{IDC_BTN_DISCONNECT, "INTERROMPI"}, {IDC_LABEL_NOTES, "Notes"}, {IDC_GROUP_USER, "INSERISCI INFORMAZIONI UTENTE"},
-          {IDOK, "ESCI"}, {IDC_BTN_WAVE, "wave change"}},
-         "CHIUDERE COMUNICAZIONE", &kItalianColumns},
-        {1, 0, 1,
-         {{IDC_BTN_DISCONNECT, "CUT"}, {IDC_LABEL_COMPANY, "Company"}, {IDC_GROUP_CALIBRATE, "CALIBRATE"},
-          {IDOK, "EXIT"}, {IDC_BTN_FACTORY_RESET, "RESET"}},
-         "CLOSE COM", &kEnglishColumns},
+        {0,
+         1,
+         0,
+         {{IDC_BTN_DISCONNECT, "断开"},
+          {IDC_LABEL_COMPANY, "公司  名称"},
+          {IDC_LABEL_MODEL, "仪表  类型"},
+          {IDOK, "退出"},
+          {IDC_LABEL_LANGUAGE, "语言切换:"},
+          {IDC_BTN_WAVE, "wave change"}},
+         "打开串口",
+         &kChineseColumns},
+        {2,
+         2,
+         1,
+         {{IDC_BTN_DISCONNECT, "INTERROMPI"},
+          {IDC_LABEL_NOTES, "Notes"},
+          {IDC_GROUP_USER, "INSERISCI INFORMAZIONI UTENTE"},
+          {IDOK, "ESCI"},
+          {IDC_BTN_WAVE, "wave change"}},
+         "CHIUDERE COMUNICAZIONE",
+         &kItalianColumns},
+        {1,
+         0,
+         1,
+         {{IDC_BTN_DISCONNECT, "CUT"},
+          {IDC_LABEL_COMPANY, "Company"},
+          {IDC_GROUP_CALIBRATE, "CALIBRATE"},
+          {IDOK, "EXIT"},
+          {IDC_BTN_FACTORY_RESET, "RESET"}},
+         "CLOSE COM",
+         &kEnglishColumns},
         {1, 0, 0, {{IDC_BTN_DOWNLOAD, "DOWNLOAD DATA"}}, "OPEN COM", &kEnglishColumns},
     };
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
@@ -214,7 +233,8 @@ TEST_F(LanguageTest, ClosingTheListWithoutAChoiceReappliesTheLanguageAndRewrites
         int language;
         size_t columns;
     };
-    for (const Case &c : {Case{"Chinese", "[Section]\nLanguage=1\n", 1, 7}, Case{"code 3", "[Section]\nLanguage=3\n", 3, 0}}) {
+    for (const Case &c :
+         {Case{"Chinese", "[Section]\nLanguage=1\n", 1, 7}, Case{"code 3", "[Section]\nLanguage=3\n", 3, 0}}) {
         writeSettings(c.settings);
         runProgram([&](CDRQDlg &dlg, QWidget *window) {
             Feed(dlg, testsupport::EncodeStoredRecord(testsupport::MeterRecord{}));

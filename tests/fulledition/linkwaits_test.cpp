@@ -70,8 +70,7 @@ class Flood {
 public:
     enum class Pace { Continuous, UntilWorkerWaits };
 
-    Flood(testsupport::FakeMeter &meter, CSerialPort &link, Bytes burst, Pace pace, HWND owner = nullptr)
-        : m_pace(pace)
+    Flood(testsupport::FakeMeter &meter, CSerialPort &link, Bytes burst, Pace pace, HWND owner = nullptr) : m_pace(pace)
     {
         if (pace == Pace::UntilWorkerWaits) {
             win32::SetCommCallHook([this](const std::string &name) {
@@ -264,7 +263,8 @@ TEST_F(LinkWaitsTest, PostedEventsRunAndTheProgramEndsWhileBytesKeepArriving)
         flood = std::make_unique<Flood>(meter, dlg.m_port, Bytes(1024, 0x5A), Flood::Pace::Continuous, dlg.m_hWnd);
         ASSERT_TRUE(guitest::WaitFor([&] { return flood->Bursts() > 10; }));
         bool handled = false;
-        QMetaObject::invokeMethod(qApp, [&] { handled = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { handled = true; }, Qt::QueuedConnection);
         ASSERT_TRUE(guitest::WaitFor([&] { return handled || flood->Cut(); }, 60000));
         EXPECT_TRUE(handled);
         EXPECT_FALSE(flood->Cut());

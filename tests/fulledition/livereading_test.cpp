@@ -42,7 +42,12 @@ TEST_F(LiveReadingTest, RepliesFillTheThreeLineDisplayWhetherConnectedOrNot)
         {"unit byte 1", 3, 1, -10.5f, -3.25f, {"1310 nm", "-10.500 dBm ", "-7.250 dB"}},
         {"power equals reference", 0, 0, -20.0f, -20.0f, {"850 nm", "-20.000 dBm ", "0.000 dB"}},
         // 16777216.5 has no single-precision value: the difference rounds to even.
-        {"difference in single precision", 1, 0, 16777216.0f, -0.5f, {"1300 nm", "16777216.000 dBm ", "16777216.000 dB"}},
+        {"difference in single precision",
+         1,
+         0,
+         16777216.0f,
+         -0.5f,
+         {"1300 nm", "16777216.000 dBm ", "16777216.000 dB"}},
         {"no wavelength configured", 10, 0, 1.0f, 0.0f, {"0 nm", "1.000 dBm ", "1.000 dB"}},
         {"index past the table", 240, 0, 1.0f, 0.0f, {"0 nm", "1.000 dBm ", "1.000 dB"}},
     };

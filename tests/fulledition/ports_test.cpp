@@ -119,11 +119,9 @@ TEST_F(PortsTest, TableTakesTheFirstTwentyNamesThatFitTheirSlotWhole)
     const std::string fits(29, 'X');
     const std::string tooLong(30, 'Y');
     std::vector<win32::SerialCommValue> values = {
-        {"\\Device\\Serial0", "COM1"},
-        {"\\Device\\Serial1", "COM2" + fits.substr(4)}, // 29 characters
-        {"\\Device\\Serial2", tooLong},                 // 30: passed over, not cut
-        {"\\Device\\Serial3", tooLong + "ZZZZ"},
-        {std::string(300, 'D'), "COM99"}, // a value whose name cannot be read
+        {"\\Device\\Serial0", "COM1"},           {"\\Device\\Serial1", "COM2" + fits.substr(4)}, // 29 characters
+        {"\\Device\\Serial2", tooLong},                                            // 30: passed over, not cut
+        {"\\Device\\Serial3", tooLong + "ZZZZ"}, {std::string(300, 'D'), "COM99"}, // a value whose name cannot be read
     };
     for (int n = 3; n <= 30; ++n)
         values.push_back({"\\Device\\Serial" + std::to_string(n + 1), "COM" + std::to_string(n)});
@@ -232,9 +230,14 @@ TEST_F(PortsTest, TheListOffersTheTerminalsOfALongMapFolderOnly)
     std::ofstream(folder + "/things/file") << "COM\n";
     ASSERT_EQ(::mkfifo((folder + "/things/fifo").c_str(), 0600), 0);
     const std::pair<unsigned, std::string> links[] = {
-        {5, meter.DevicePath()},       {11, folder + "/things/file"}, {12, folder + "/things/folder"},
-        {13, folder + "/things/fifo"}, {14, "/dev/null"},             {15, "/nonexistent/device"},
-        {16, folder + "/com16"},       {100, meter.DevicePath()},
+        {5, meter.DevicePath()},
+        {11, folder + "/things/file"},
+        {12, folder + "/things/folder"},
+        {13, folder + "/things/fifo"},
+        {14, "/dev/null"},
+        {15, "/nonexistent/device"},
+        {16, folder + "/com16"},
+        {100, meter.DevicePath()},
     };
     for (const auto &[number, target] : links)
         fs::create_symlink(target, folder + "/com" + std::to_string(number));
@@ -310,7 +313,7 @@ TEST_F(PortsTest, OpenAndCloseShowTheCaptionsOfTheLanguageTheLampAndLockTheList)
 {
     struct Case {
         int language;
-        const char *noPort; // nullptr: no box
+        const char *noPort;       // nullptr: no box
         const char *closeCaption; // nullptr: the caption stays as it was
         const char *openCaption;
     };

@@ -91,19 +91,17 @@ TEST_F(ReceiverTest, AcknowledgementsShowTheirBoxFirstAndChangeIconFlagAndListOn
         {"connect", 0, 0, unlinked, connect, box("CONNECT SUCESS!", "VXL"), linked, 1, 2},
         {"connect, byte 5 not 1", 0, 0, unlinked, connectWithout5, std::nullopt, unlinked, 0, 2},
         {"connect, Italian", 2, 0, unlinked, connect, box("CONNESSIONE  RIUSCITA!", "VXL"), linked, 1, 2},
-        {"disconnect keeps the flag", 0, 1, linked, EncodeAck(CMD_DISCONNECT), box("CUT SUCESS!", "VXL"), unlinked,
-         1, 2},
+        {"disconnect keeps the flag", 0, 1, linked, EncodeAck(CMD_DISCONNECT), box("CUT SUCESS!", "VXL"), unlinked, 1,
+         2},
         {"time set", 2, 0, unlinked, EncodeAck(CMD_SET_TIME), box("IMPOSTAZIONE RIUSCITA!", "VXL"), unlinked, 0, 2},
         {"reset done", 1, 0, unlinked, EncodeAck(REPLY_RESET_DONE), box("恢复出厂设定成功!", "VXL"), unlinked, 0, 2},
-        {"delete all, Chinese", 1, 0, unlinked, EncodeAck(CMD_DELETE_ALL), box("删除全部成功!", "DRQ"), unlinked, 0,
-         0},
+        {"delete all, Chinese", 1, 0, unlinked, EncodeAck(CMD_DELETE_ALL), box("删除全部成功!", "DRQ"), unlinked, 0, 0},
         {"delete all, English", 0, 0, unlinked, EncodeAck(CMD_DELETE_ALL), box("DELETE ALL SUCESS!", "VXL"), unlinked,
          0, 0},
         {"download complete", 0, 0, unlinked, EncodeAck(CMD_DOWNLOAD), box("DOWNLOAD SUCESS!", "VXL"), unlinked, 0, 2},
         {"wave switched", 1, 0, unlinked, EncodeAck(CMD_WAVE_SWITCH), box("切换成功!", "VXL"), unlinked, 0, 2},
         {"calibrate: not acknowledged", 0, 0, unlinked, EncodeAck(CMD_CALIBRATE), std::nullopt, unlinked, 0, 2},
-        {"factory reset: not acknowledged", 0, 0, unlinked, EncodeAck(CMD_FACTORY_RESET), std::nullopt, unlinked, 0,
-         2},
+        {"factory reset: not acknowledged", 0, 0, unlinked, EncodeAck(CMD_FACTORY_RESET), std::nullopt, unlinked, 0, 2},
         {"unknown code", 0, 0, unlinked, EncodeAck(0x55), std::nullopt, unlinked, 0, 2},
         {"connect, no language", 3, 0, unlinked, connect, std::nullopt, linked, 1, 2},
         {"delete all, no language", 3, 0, unlinked, EncodeAck(CMD_DELETE_ALL), std::nullopt, unlinked, 0, 0},
@@ -263,15 +261,20 @@ struct RecordCase {
 TEST_F(ReceiverTest, StoredRecordsBecomeRowsOfSevenCells)
 {
     const std::vector<RecordCase> cases = {
-        {"wave6, reference set", make(1, 5, -10.5f, {18, 9, 20, 14, 5}, 1, -3.25f),
+        {"wave6, reference set",
+         make(1, 5, -10.5f, {18, 9, 20, 14, 5}, 1, -3.25f),
          {"1", "2018-09-20  14:05  ", "1550", "-3.25dBm", "-10.50dBm", "-7.25dB", ""}},
-        {"index 19 and a three-digit year", make(2, 19, -20.25f, {123, 12, 31, 23, 59}, 0, -3.0f),
+        {"index 19 and a three-digit year",
+         make(2, 19, -20.25f, {123, 12, 31, 23, 59}, 0, -3.0f),
          {"2", "20123-12-31  23:59  ", "1310.5", "", "-20.25dBm", "", ""}},
-        {"single-digit fields", make(3, 0, 1.0f, {5, 1, 2, 3, 4}, 7, 1.0f),
+        {"single-digit fields",
+         make(3, 0, 1.0f, {5, 1, 2, 3, 4}, 7, 1.0f),
          {"3", "2005-01-02  03:04  ", "801", "1.00dBm", "1.00dBm", "0.00dB", ""}},
-        {"no wavelength configured", make(4, 20, -5.0f, {18, 9, 20, 14, 5}, 0, 0.0f),
+        {"no wavelength configured",
+         make(4, 20, -5.0f, {18, 9, 20, 14, 5}, 0, 0.0f),
          {"4", "2018-09-20  14:05  ", "0", "", "-5.00dBm", "", ""}},
-        {"index past the table", make(5, 250, -5.0f, {18, 9, 20, 14, 5}, 0, 0.0f),
+        {"index past the table",
+         make(5, 250, -5.0f, {18, 9, 20, 14, 5}, 0, 0.0f),
          {"5", "2018-09-20  14:05  ", "0", "", "-5.00dBm", "", ""}},
     };
     run([&](CDRQDlg &dlg) {
@@ -325,9 +328,8 @@ TEST_F(ReceiverTest, ADownloadTellsTheListsReadersOfEachRowNotOfEachCell)
         EXPECT_TRUE(guitest::WaitFor(allTold));
         EXPECT_EQ(inserted, 100);
         EXPECT_LE(changes, inserted);
-        EXPECT_EQ(Row(dlg.m_list, 99),
-                  (std::vector<std::string>{"100", "2018-09-20  14:05  ", "1550", "-3.25dBm", "-10.50dBm", "-7.25dB",
-                                            ""}));
+        EXPECT_EQ(Row(dlg.m_list, 99), (std::vector<std::string>{"100", "2018-09-20  14:05  ", "1550", "-3.25dBm",
+                                                                 "-10.50dBm", "-7.25dB", ""}));
     });
 }
 
@@ -344,9 +346,8 @@ TEST_F(ReceiverTest, RecordsBeyondTheListsEndKeepTheirCellsAndRecordZeroIsDroppe
         Feed(dlg, frame);
         EXPECT_EQ(dlg.m_recordCount, 258);
         ASSERT_EQ(dlg.m_list.GetItemCount(), 3);
-        EXPECT_EQ(Row(dlg.m_list, 2),
-                  (std::vector<std::string>{"258", "2018-09-20  14:05  ", "1550", "-3.25dBm", "-10.50dBm", "-7.25dB",
-                                            ""}));
+        EXPECT_EQ(Row(dlg.m_list, 2), (std::vector<std::string>{"258", "2018-09-20  14:05  ", "1550", "-3.25dBm",
+                                                                "-10.50dBm", "-7.25dB", ""}));
 
         // Record 0 has no row; the list and the count stay as they were.
         Feed(dlg, EncodeStoredRecord(make(0, 5, -1.0f, {18, 9, 20, 14, 5}, 1, -2.0f)));

@@ -254,7 +254,8 @@ TEST_F(ReportTest, ThreeRecordsAndTheUserInformationMakeTheWorkbookOfTheTestRepo
 
     // Headings: red, bold, centred, inside one thin black frame.
     const char *headings[] = {"A6", "B6", "C6", "D6", "E6", "F6", "G6"};
-    const char *headingTexts[] = {"Number", "Wave Length", "Power", "Relative Power", "Reference", "Date/Time", "Notes"};
+    const char *headingTexts[] = {"Number",    "Wave Length", "Power", "Relative Power",
+                                  "Reference", "Date/Time",   "Notes"};
     for (int c = 0; c < 7; ++c) {
         const QJsonObject cell = Cell(sheet, headings[c]);
         EXPECT_EQ(Text(sheet, headings[c]), headingTexts[c]);
@@ -513,8 +514,8 @@ TEST_F(ReportTest, AProgramThatFailsToStartIsToldAndLeavesNoFile)
     });
     const std::vector<win32::MessageBoxRequest> boxes = win32::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    const std::string told = "The spreadsheet program could not be started to open the report " + reports +
-                             "/VXL Power Meter Test Report ";
+    const std::string told =
+        "The spreadsheet program could not be started to open the report " + reports + "/VXL Power Meter Test Report ";
     EXPECT_EQ(boxes[0].text.substr(0, told.size()), told);
     EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - 6), ".xlsx.");
     EXPECT_NE(boxes[0].type & MB_ICONEXCLAMATION, 0u);

@@ -26,9 +26,9 @@
 
 namespace {
 
+using portsteps::Click;
 using testsupport::EncodeRequest;
 using testsupport::RequestFrame;
-using portsteps::Click;
 
 RequestFrame Frame(const testsupport::Bytes &bytes)
 {
@@ -44,7 +44,10 @@ struct Box {
     bool operator==(const Box &) const = default;
 };
 
-void PrintTo(const Box &box, std::ostream *os) { *os << '"' << box.text << "\" / " << box.caption << " / " << box.type; }
+void PrintTo(const Box &box, std::ostream *os)
+{
+    *os << '"' << box.text << "\" / " << box.caption << " / " << box.type;
+}
 
 std::vector<Box> ShownBoxes()
 {
@@ -117,10 +120,10 @@ FrameCase TimeSetCase(const char *year, const char *month, const char *day, cons
     return {std::string("time set '") + year + "' '" + month + "' '" + day + "' '" + hour + "' '" + minute + "'",
             [=](CDRQDlg &, QWidget *w) {
                 const std::pair<int, const char *> fields[] = {{IDC_EDIT_YEAR, year},
-                                                                {IDC_EDIT_MONTH, month},
-                                                                {IDC_EDIT_DAY, day},
-                                                                {IDC_EDIT_HOUR, hour},
-                                                                {IDC_EDIT_MINUTE, minute}};
+                                                               {IDC_EDIT_MONTH, month},
+                                                               {IDC_EDIT_DAY, day},
+                                                               {IDC_EDIT_HOUR, hour},
+                                                               {IDC_EDIT_MINUTE, minute}};
                 for (const auto &[id, text] : fields)
                     type(w, id, text);
             },
@@ -132,9 +135,8 @@ FrameCase YearCase(const char *year, BYTE p1) { return TimeSetCase(year, "", "",
 FrameCase CalibrateCase(const char *text, std::initializer_list<BYTE> p)
 {
     const std::vector<BYTE> v(p);
-    return {std::string("calibrate '") + text + "'",
-            [=](CDRQDlg &, QWidget *w) { type(w, IDC_EDIT_CAL_POWER, text); }, IDC_BTN_CALIBRATE,
-            EncodeRequest(CMD_CALIBRATE, v[0], v[1], v[2], v[3]), nullptr};
+    return {std::string("calibrate '") + text + "'", [=](CDRQDlg &, QWidget *w) { type(w, IDC_EDIT_CAL_POWER, text); },
+            IDC_BTN_CALIBRATE, EncodeRequest(CMD_CALIBRATE, v[0], v[1], v[2], v[3]), nullptr};
 }
 
 FrameCase DeleteSelectedCase(const char *name, int rows, std::vector<int> selected, BYTE p1, BYTE p2)
@@ -160,8 +162,8 @@ TEST_F(RequestsTest, EachButtonSendsItsFrameToTheMeter)
     const std::vector<FrameCase> cases = {
         {"connect", nullptr, IDC_BTN_CONNECT, EncodeRequest(CMD_CONNECT), nullptr},
         {"disconnect", nullptr, IDC_BTN_DISCONNECT, EncodeRequest(CMD_DISCONNECT), nullptr},
-        {"download empties the list first", [](CDRQDlg &dlg, QWidget *) { listRecords(dlg, 4, {1}); },
-         IDC_BTN_DOWNLOAD, EncodeRequest(CMD_DOWNLOAD),
+        {"download empties the list first", [](CDRQDlg &dlg, QWidget *) { listRecords(dlg, 4, {1}); }, IDC_BTN_DOWNLOAD,
+         EncodeRequest(CMD_DOWNLOAD),
          [](CDRQDlg &dlg) {
              EXPECT_EQ(dlg.m_list.GetItemCount(), 0);
              EXPECT_EQ(dlg.m_recordCount, 0);

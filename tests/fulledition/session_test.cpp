@@ -63,11 +63,11 @@ int pollsReceived(const testsupport::FakeMeter &meter)
 std::vector<std::string> languageTexts(const CDRQDlg &dlg)
 {
     std::vector<std::string> texts;
-    for (int id : {IDC_BTN_CONNECT,     IDC_BTN_DISCONNECT, IDC_LABEL_COMPANY, IDC_LABEL_MODEL,   IDC_LABEL_SERIAL,
-                   IDC_LABEL_OPERATOR,  IDC_LABEL_NOTES,    IDC_LABEL_YEAR,    IDC_LABEL_MONTH,   IDC_LABEL_DAY,
-                   IDC_LABEL_HOUR,      IDC_LABEL_MINUTE,   IDC_BTN_DOWNLOAD,  IDC_BTN_DELETE,    IDC_BTN_DELETE_ALL,
-                   IDC_BTN_SAVE,        IDC_BTN_TIME_SET,   IDC_BTN_CALIBRATE, IDC_BTN_FACTORY_RESET, IDOK,
-                   IDC_GROUP_PORT,      IDC_GROUP_USER,     IDC_GROUP_TIME,    IDC_GROUP_CALIBRATE, IDC_LABEL_LANGUAGE,
+    for (int id : {IDC_BTN_CONNECT,    IDC_BTN_DISCONNECT, IDC_LABEL_COMPANY, IDC_LABEL_MODEL,       IDC_LABEL_SERIAL,
+                   IDC_LABEL_OPERATOR, IDC_LABEL_NOTES,    IDC_LABEL_YEAR,    IDC_LABEL_MONTH,       IDC_LABEL_DAY,
+                   IDC_LABEL_HOUR,     IDC_LABEL_MINUTE,   IDC_BTN_DOWNLOAD,  IDC_BTN_DELETE,        IDC_BTN_DELETE_ALL,
+                   IDC_BTN_SAVE,       IDC_BTN_TIME_SET,   IDC_BTN_CALIBRATE, IDC_BTN_FACTORY_RESET, IDOK,
+                   IDC_GROUP_PORT,     IDC_GROUP_USER,     IDC_GROUP_TIME,    IDC_GROUP_CALIBRATE,   IDC_LABEL_LANGUAGE,
                    IDC_BTN_PORT})
         texts.push_back(ControlText(dlg, id));
     for (int k = 0; k < 7; ++k)
@@ -144,7 +144,8 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
         // The timer's poll reaches the meter, and its reply shows.
         ASSERT_TRUE(guitest::WaitFor([&] { return pollsReceived(meter) >= 1; }));
         QWidget *display = guitest::Control(window, IDC_EDIT_LIVE);
-        ASSERT_TRUE(guitest::WaitFor([&] { return !LiveLines(display).empty() && LiveLines(display)[0] == "1310 nm"; }));
+        ASSERT_TRUE(
+            guitest::WaitFor([&] { return !LiveLines(display).empty() && LiveLines(display)[0] == "1310 nm"; }));
         EXPECT_EQ(LiveLines(display), (std::vector<std::string>{"1310 nm", "-12.500 dBm ", "-10.250 dB"}));
 
         // Download. The meter holds back each chunk of records until a poll
@@ -153,9 +154,7 @@ TEST_F(SessionTest, ConnectWatchDownloadFiveHundredRecordsWhilePollingThenSwitch
         dlg.KillTimer(LIVE_TIMER_ID);
         const int pollsBefore = pollsReceived(meter);
         QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            dlg.SendMessage(WM_TIMER, LIVE_TIMER_ID, 0);
-        });
+        QObject::connect(&ticker, &QTimer::timeout, [&] { dlg.SendMessage(WM_TIMER, LIVE_TIMER_ID, 0); });
         portsteps::Click(window, IDC_BTN_DOWNLOAD);
         // Only one frame waits at a time: a poll queued before the worker has
         // written the download request would take its place. Tick only once

@@ -77,8 +77,8 @@ TEST_F(FrameworkTest, FocusStartsOnTheFirstTabStopAndTabFollowsTheTemplateOrder)
         dlg.EndDialog(IDOK);
     });
     // Statics, group boxes and the edit without a tab stop are passed over.
-    const std::vector<int> expected{IDOK, IDC_T_EDIT, IDC_T_PRESS, IDC_T_COMBO, IDC_T_MULTI,
-                                    IDC_T_LIST, IDC_T_THROW, IDOK};
+    const std::vector<int> expected{IDOK,        IDC_T_EDIT, IDC_T_PRESS, IDC_T_COMBO,
+                                    IDC_T_MULTI, IDC_T_LIST, IDC_T_THROW, IDOK};
     EXPECT_EQ(order, expected);
 }
 

@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
-
 inline INT_PTR RunDialog(CDialog &dialog, std::function<void(QWidget *)> script)
 {
-    return static_cast<INT_PTR>(guitest::RunModal([&dialog] { return static_cast<long long>(dialog.DoModal()); },
-                                                  std::move(script)));
+    return static_cast<INT_PTR>(
+        guitest::RunModal([&dialog] { return static_cast<long long>(dialog.DoModal()); }, std::move(script)));
 }
 
 class FrameworkTest : public ::testing::Test {

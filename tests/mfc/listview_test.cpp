@@ -160,9 +160,9 @@ TEST_F(FrameworkTest, LabelEditsTellTheOwnerAndTheEditorKeepsEnterAndEscapeFromT
         EXPECT_EQ(list.EditLabel(2), nullptr);
         EXPECT_EQ(list.GetEditControl(), nullptr);
 
-        EXPECT_EQ(dlg.notes, (std::vector<std::string>{"begin 1 2 with editor", "end 1 (cancelled)",
-                                                       "begin 1 2 with editor", "end 1 20", "begin 0 1 with editor",
-                                                       "end 0 x", "begin 2 3 with editor"}));
+        EXPECT_EQ(dlg.notes,
+                  (std::vector<std::string>{"begin 1 2 with editor", "end 1 (cancelled)", "begin 1 2 with editor",
+                                            "end 1 20", "begin 0 1 with editor", "end 0 x", "begin 2 3 with editor"}));
         EXPECT_TRUE(dialog->isVisible());
         dlg.EndDialog(IDOK);
     });

@@ -38,9 +38,8 @@ struct GridCase {
 TEST(DialogUnits, AreTheGridOfTheTemplatesFontOnTheOriginalScaledWithTheResolution)
 {
     const GridCase cases[] = {
-        {"System", 10, 96, 8, 16},  {"System", 8, 96, 8, 16}, {"System", 10, 120, 10, 20},
-        {"System", 10, 144, 12, 24}, {"", 10, 96, 8, 16},     {"宋体", 9, 96, 6, 12},
-        {"宋体", 9, 120, 7, 15},     {"宋体", 12, 96, 8, 16},
+        {"System", 10, 96, 8, 16}, {"System", 8, 96, 8, 16}, {"System", 10, 120, 10, 20}, {"System", 10, 144, 12, 24},
+        {"", 10, 96, 8, 16},       {"宋体", 9, 96, 6, 12},   {"宋体", 9, 120, 7, 15},     {"宋体", 12, 96, 8, 16},
     };
     for (const GridCase &c : cases) {
         const mfc::DialogUnits units = mfc::DialogUnits::ForTemplate(withFont(c.face, c.pointSize), c.dpi);
@@ -63,8 +62,11 @@ TEST(DialogUnits, TheDialogFaceFillsTheGridsCellsWithoutOverrunningThem)
         const struct {
             const char *text;
             int cells;
-        } texts[] = {{"Month", 5}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52},
-                     {"WWWWWWWWWW", 10}, {"仪表时间设定", 12}, {"公司  名称", 10}};
+        } texts[] = {{"Month", 5},
+                     {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52},
+                     {"WWWWWWWWWW", 10},
+                     {"仪表时间设定", 12},
+                     {"公司  名称", 10}};
         for (const auto &t : texts) {
             const int width = metrics.horizontalAdvance(QString::fromUtf8(t.text));
             EXPECT_LE(width, t.cells * units.baseX) << dialog.fontFace << " " << t.text;
@@ -85,9 +87,9 @@ TEST(DialogUnits, EndEllipsisKeepsWhatFitsAndEndsTheRestWithThreeDots)
 {
     const QFontMetrics metrics(mfc::DialogFont(withFont("System", 10)));
     const EllipsisCase cases[] = {
-        {"Number", 6, "Number"},  {"Number", 5, "Nu..."},    {"Number", 4, "N..."},  {"Number", 3, "..."},
-        {"Number", 0, "..."},     {"", 0, ""},               {"序号值", 5, "序..."}, {"序号值", 6, "序号值"},
-        {"RELATIVE POTENZA", 10, "RELATIV..."},
+        {"Number", 6, "Number"}, {"Number", 5, "Nu..."},  {"Number", 4, "N..."},
+        {"Number", 3, "..."},    {"Number", 0, "..."},    {"", 0, ""},
+        {"序号值", 5, "序..."},  {"序号值", 6, "序号值"}, {"RELATIVE POTENZA", 10, "RELATIV..."},
     };
     for (const EllipsisCase &c : cases) {
         EXPECT_EQ(mfc::EndEllipsis(metrics, QString::fromUtf8(c.text), c.cells * 8).toStdString(), c.shown)

@@ -97,7 +97,8 @@ TEST_F(FrameworkTest, TimerTicksAndPostedEventsRunWhileSendsKeepComing)
         EXPECT_NE(dlg.SetTimer(5, 10), 0u);
         const int ticks = dlg.timerTicks;
         bool posted = false;
-        QMetaObject::invokeMethod(qApp, [&] { posted = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&] { posted = true; }, Qt::QueuedConnection);
         EXPECT_TRUE(guitest::WaitFor([&] { return (posted && dlg.timerTicks >= ticks + 2) || cut; }, 60000));
         EXPECT_FALSE(cut);
         stop = true;
@@ -186,9 +187,7 @@ TEST_F(FrameworkTest, EscapeAndTheCloseBoxAnswerABoxLikeItsCancelOrOnlyButton)
     std::vector<int> answers;
     RunDialog(dlg, [&](QWidget *) {
         for (UINT type : {MB_OK, MB_OKCANCEL}) {
-            guitest::InLoop([] {
-                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-            });
+            guitest::InLoop([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
             answers.push_back(dlg.MessageBox("escape", "VXL", type));
         }
         dlg.EndDialog(IDOK);

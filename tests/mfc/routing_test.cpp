@@ -66,8 +66,8 @@ TEST_F(FrameworkTest, AMappedMouseOrFocusMessageRunsTheControlsOwnHandlingOnlyTh
 
         // The press gave the list the focus, then reached the handler; the
         // control's own selection came with the default processing in it.
-        EXPECT_EQ(list.log, (std::vector<std::string>{"set focus", "down: none selected before",
-                                                      "down: selected after"}));
+        EXPECT_EQ(list.log,
+                  (std::vector<std::string>{"set focus", "down: none selected before", "down: selected after"}));
         POSITION pos = list.GetFirstSelectedItemPosition();
         EXPECT_EQ(list.GetNextSelectedItem(pos), 1);
         // Client coordinates of the list: the header lies inside them.

@@ -6,8 +6,13 @@ namespace {
 
 TEST(Bstr, EightBitTextsSurviveTheRoundTrip)
 {
-    const char *texts[] = {"", "VXL Power Meter Test Report", "测试报告", "仪表序列号:", "LUNGHEZZA D'ONDA",
-                           "perché così", "emoji \xF0\x9F\x98\x80 outside the BMP"};
+    const char *texts[] = {"",
+                           "VXL Power Meter Test Report",
+                           "测试报告",
+                           "仪表序列号:",
+                           "LUNGHEZZA D'ONDA",
+                           "perché così",
+                           "emoji \xF0\x9F\x98\x80 outside the BMP"};
     for (const char *text : texts) {
         BSTR wide = SysAllocStringFromAnsi(text);
         EXPECT_EQ(BstrToAnsi(wide), text);
@@ -39,11 +44,13 @@ TEST(Bstr, MalformedUtf8BecomesReplacementCharacters)
         std::u16string out;
     };
     const Case cases[] = {
-        {"a\xFF" "b", u"a\uFFFDb"},
-        {"\xE6\xB5", u"\uFFFD"},                // cut short
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
-        {"\xED\xA0\x80", u"\uFFFD"},            // a surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},        // beyond U+10FFFF
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},
+        {"\xE6\xB5", u"\uFFFD"},         // cut short
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},   // overlong
+        {"\xED\xA0\x80", u"\uFFFD"},     // a surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"}, // beyond U+10FFFF
     };
     for (const Case &c : cases)
         EXPECT_EQ(Utf8ToUtf16(c.in), c.out) << c.in;

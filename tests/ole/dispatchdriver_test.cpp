@@ -18,7 +18,7 @@ struct FakeServer : IDispatch {
     struct Call {
         DISPID id;
         WORD flags;
-        std::vector<std::string> rgvarg;   // as received: last argument first
+        std::vector<std::string> rgvarg; // as received: last argument first
         std::vector<DISPID> named;
     };
     std::vector<Call> calls;
@@ -29,18 +29,24 @@ struct FakeServer : IDispatch {
     static std::string Describe(const VARIANT &v)
     {
         switch (v.vt) {
-        case VT_I4: return "I4:" + std::to_string(v.lVal);
-        case VT_I2: return "I2:" + std::to_string(v.iVal);
-        case VT_R8: return "R8:" + std::to_string(v.dblVal);
-        case VT_BOOL: return "BOOL:" + std::to_string(v.boolVal);
-        case VT_BSTR: return "BSTR:" + BstrToAnsi(v.bstrVal);
-        case VT_ERROR: return "ERROR:" + std::to_string(v.scode);
-        default: return "vt" + std::to_string(v.vt);
+        case VT_I4:
+            return "I4:" + std::to_string(v.lVal);
+        case VT_I2:
+            return "I2:" + std::to_string(v.iVal);
+        case VT_R8:
+            return "R8:" + std::to_string(v.dblVal);
+        case VT_BOOL:
+            return "BOOL:" + std::to_string(v.boolVal);
+        case VT_BSTR:
+            return "BSTR:" + BstrToAnsi(v.bstrVal);
+        case VT_ERROR:
+            return "ERROR:" + std::to_string(v.scode);
+        default:
+            return "vt" + std::to_string(v.vt);
         }
     }
 
-    HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result, EXCEPINFO *exception,
-                   UINT *) override
+    HRESULT Invoke(DISPID id, WORD flags, DISPPARAMS *params, VARIANT *result, EXCEPINFO *exception, UINT *) override
     {
         Call call{id, flags, {}, {}};
         for (UINT i = 0; i < params->cArgs; ++i)
@@ -90,8 +96,8 @@ TEST_F(DispatchDriver, ScalarParameterTypesBecomeVariants)
     static const BYTE params[] = VTS_BOOL VTS_I4 VTS_BSTR VTS_R8 VTS_I2;
     driver.InvokeHelper(0x42B, DISPATCH_METHOD, VT_EMPTY, nullptr, params, TRUE, 2L, "日期/时间", 18.0, 3);
     ASSERT_EQ(server.calls.size(), 1u);
-    EXPECT_EQ(server.calls[0].rgvarg, (std::vector<std::string>{"I2:3", "R8:18.000000", "BSTR:日期/时间", "I4:2",
-                                                                "BOOL:-1"}));
+    EXPECT_EQ(server.calls[0].rgvarg,
+              (std::vector<std::string>{"I2:3", "R8:18.000000", "BSTR:日期/时间", "I4:2", "BOOL:-1"}));
     EXPECT_TRUE(server.calls[0].named.empty());
 }
 
@@ -151,7 +157,7 @@ TEST_F(DispatchDriver, ReferenceIsReleasedWhenReplacedOrDestroyed)
         COleDispatchDriver copy(driver);
         EXPECT_EQ(server.references, 3u);
         other.AddRef();
-        copy = &other;   // takes over the reference just added
+        copy = &other; // takes over the reference just added
         EXPECT_EQ(server.references, 2u);
         other.AddRef();
         driver.AttachDispatch(&other);
@@ -199,7 +205,7 @@ TEST_F(Registry, CreateDispatchFindsTheServerWhateverTheLetterCase)
         ASSERT_TRUE(driver.CreateDispatch("test.SERVER"));
         EXPECT_EQ(driver.m_lpDispatch, &server);
         EXPECT_EQ(server.references, 2u);
-        ASSERT_TRUE(driver.CreateDispatch("Test.Server"));   // releases the first
+        ASSERT_TRUE(driver.CreateDispatch("Test.Server")); // releases the first
         EXPECT_EQ(server.references, 2u);
     }
     EXPECT_EQ(server.references, 1u);

@@ -37,8 +37,7 @@ protected:
     static std::string itemIn(const fs::path &directory)
     {
         char value[80];
-        GetPrivateProfileStringA("Section1", "Item", "(none)", value, sizeof value,
-                                 (directory / "VXL.ini").c_str());
+        GetPrivateProfileStringA("Section1", "Item", "(none)", value, sizeof value, (directory / "VXL.ini").c_str());
         return value;
     }
 

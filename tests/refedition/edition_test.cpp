@@ -17,8 +17,8 @@ TEST(RefEdition, WavelengthCellComesFromTheFixedTableAndIsZeroBeyondIt)
 {
     CExposedDlg dlg;
     const std::pair<int, const char *> cases[] = {
-        {0, "850"}, {1, "980"}, {2, "1300"}, {3, "1310"}, {4, "1490"}, {5, "1550"}, {6, "1625"}, {7, "1650"},
-        {8, "0"}, {19, "0"}, {255, "0"},
+        {0, "850"},  {1, "980"},  {2, "1300"}, {3, "1310"}, {4, "1490"}, {5, "1550"},
+        {6, "1625"}, {7, "1650"}, {8, "0"},    {19, "0"},   {255, "0"},
     };
     for (const auto &[index, text] : cases)
         EXPECT_EQ(dlg.RecordWavelengthText(index), text) << index;

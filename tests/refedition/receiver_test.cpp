@@ -54,10 +54,9 @@ TEST_F(RefReceiverTest, AcknowledgementsShowTheirBoxCaptionedDRQThenTakeEffect)
     const AckCase cases[] = {
         {"Item=0", testsupport::EncodeAck(CMD_CONNECT), "Connect Success!", IDI_UNLINKED, IDI_LINKED},
         // Any data bytes: the code alone counts.
-        {"Item=0", testsupport::EncodeAck(CMD_CONNECT, Bytes(10, 0xFF)), "Connect Success!", IDI_UNLINKED,
+        {"Item=0", testsupport::EncodeAck(CMD_CONNECT, Bytes(10, 0xFF)), "Connect Success!", IDI_UNLINKED, IDI_LINKED},
+        {"Item=1", testsupport::EncodeAck(CMD_CONNECT, Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), "连接成功!", IDI_UNLINKED,
          IDI_LINKED},
-        {"Item=1", testsupport::EncodeAck(CMD_CONNECT, Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}), "连接成功!",
-         IDI_UNLINKED, IDI_LINKED},
         {"Item=2", testsupport::EncodeAck(CMD_CONNECT), "CONNESSIONE  RIUSCITA!", IDI_UNLINKED, IDI_LINKED},
         {"Item=0", testsupport::EncodeAck(CMD_DISCONNECT), "Disconnect Success!", IDI_LINKED, IDI_UNLINKED},
         {"Item=0", testsupport::EncodeAck(CMD_SET_TIME), "Time Set Success!", IDI_LINKED, IDI_LINKED},

@@ -41,9 +41,9 @@ TEST_F(RefSettingsTest, TakesTheLanguageFromTheFirstCharacterOfItemInTheCurrentD
         {"[Section1]\nItem=12\n", 1},
         {"[section1]\nitem=2\n", 2},
         {"[Section1]\nItem=7\n", 7},
-        {"[Section1]\nItem=\n", 0},       // empty value: English
-        {"[Section1]\nLanguage=1\n", 0},  // no key: English
-        {"[Section]\nItem=1\n", 0},       // no section: English
+        {"[Section1]\nItem=\n", 0},      // empty value: English
+        {"[Section1]\nLanguage=1\n", 0}, // no key: English
+        {"[Section]\nItem=1\n", 0},      // no section: English
         {"[Section1]\nItem=-1\n", '-' - '0'},
         {"[Section1]\nItem=\xE4\xB8\xAD\n", static_cast<signed char>(0xE4 - '0')},
     };

@@ -68,7 +68,7 @@ TEST_F(SerialLinkTest, AFrameQueuedDuringAHandlersBoxIsWrittenAfterTheBoxAndTheW
 
     EXPECT_EQ(meter.Received(), kDownload);
     const std::vector<Notification> expected = {
-        {WM_SERIAL_BYTE, 0x01, kPort}, {WM_SERIAL_BYTE, 0x11, kPort},      {WM_SERIAL_BYTE, 0x22, kPort},
+        {WM_SERIAL_BYTE, 0x01, kPort}, {WM_SERIAL_BYTE, 0x11, kPort},    {WM_SERIAL_BYTE, 0x22, kPort},
         {WM_SERIAL_BYTE, 0x33, kPort}, {WM_SERIAL_EVENT_CHAR, 0, kPort}, {WM_SERIAL_WRITE_DONE, 0, kPort},
     };
     EXPECT_EQ(owner.log, expected);

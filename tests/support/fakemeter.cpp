@@ -182,8 +182,7 @@ void FakeMeter::Run()
                     wantWrite = true;
                     return;
                 }
-                const int wait =
-                    static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+                const int wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
                 timeout = timeout < 0 ? wait : std::min(timeout, wait);
             };
             if (!m_outgoing.empty())

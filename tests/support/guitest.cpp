@@ -40,9 +40,7 @@ int Main(int argc, char **argv, const char *appName)
 
 void InLoop(std::function<void()> script)
 {
-    QTimer::singleShot(0, qApp, [script = std::move(script)] {
-        script();
-    });
+    QTimer::singleShot(0, qApp, [script = std::move(script)] { script(); });
 }
 
 long long RunModal(const std::function<long long()> &run, std::function<void(QWidget *)> script)

@@ -44,10 +44,7 @@ Bytes EncodeAck(BYTE code, const Bytes &data)
     return frame;
 }
 
-Bytes EncodeConnectAck()
-{
-    return EncodeAck(CMD_CONNECT, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0});
-}
+Bytes EncodeConnectAck() { return EncodeAck(CMD_CONNECT, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0}); }
 
 Bytes EncodeLiveReading(BYTE waveIndex, BYTE unit, float power, float reference)
 {

@@ -50,8 +50,7 @@ TEST(MeterModel, AcknowledgesEveryCommandWithItsCode)
 TEST(MeterModel, ConnectAckCarriesFourOnes)
 {
     MeterModel meter;
-    EXPECT_EQ(meter.Answer(EncodeRequest(CMD_CONNECT)),
-              (Bytes{0xAA, 0xEE, 0x01, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0xBB}));
+    EXPECT_EQ(meter.Answer(EncodeRequest(CMD_CONNECT)), (Bytes{0xAA, 0xEE, 0x01, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0xBB}));
 }
 
 TEST(MeterModel, DownloadSendsEveryRecordThenTheDownloadAck)
@@ -73,8 +72,8 @@ TEST(MeterModel, RequestsChangeTheMetersState)
     meter.records = MeterModel::SampleRecords(3);
     meter.Answer(EncodeRequest(CMD_DELETE_ONE, 0, 2));
     ASSERT_EQ(meter.records.size(), 2u);
-    EXPECT_EQ(meter.records[1].number, 2); // renumbered
-    EXPECT_EQ(meter.records[1].minute, 3); // the former third record
+    EXPECT_EQ(meter.records[1].number, 2);             // renumbered
+    EXPECT_EQ(meter.records[1].minute, 3);             // the former third record
     meter.Answer(EncodeRequest(CMD_DELETE_ONE, 0, 9)); // no such position
     EXPECT_EQ(meter.records.size(), 2u);
     meter.Answer(EncodeRequest(CMD_DELETE_ALL));

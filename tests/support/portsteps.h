@@ -19,7 +19,10 @@
 
 namespace portsteps {
 
-inline QComboBox *PortList(QWidget *window) { return qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_PORT)); }
+inline QComboBox *PortList(QWidget *window)
+{
+    return qobject_cast<QComboBox *>(guitest::Control(window, IDC_COMBO_PORT));
+}
 
 // Clicks the list's arrow, which drops it down (the dialog refills it first).
 inline void OpenList(QComboBox *list)

@@ -109,7 +109,8 @@ inline void Download(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &m
     ASSERT_TRUE(guitest::WaitFor([&] {
         const bool acknowledged = dlg.m_inFrame == 0 && dlg.m_rxBuf[1] == REPLY_TAG && dlg.m_rxBuf[2] == CMD_DOWNLOAD;
         return dlg.m_recordCount == last && acknowledged && (!boxed || !win32::ShownMessageBoxes().empty());
-    })) << "records in: " << dlg.m_recordCount;
+    })) << "records in: "
+        << dlg.m_recordCount;
     ASSERT_EQ(dlg.m_list.GetItemCount(), static_cast<int>(records.size()));
     win32::ClearShownMessageBoxes();
     // The download box gives the activation back to the dialog as it goes.

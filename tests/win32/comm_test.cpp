@@ -60,9 +60,18 @@ TEST(DeviceNames, AreParsedAsWindowsAcceptsThem)
         const char *name;
         std::optional<unsigned> number;
     } cases[] = {
-        {"COM1", 1u},         {"com9", 9u},          {"COM10", std::nullopt}, {"\\\\.\\COM10", 10u},
-        {"\\\\.\\com9", 9u},  {"COM0", std::nullopt}, {"COM", std::nullopt},  {"COM1x", std::nullopt},
-        {"COM-1", std::nullopt}, {"\\\\.\\COM01", std::nullopt}, {"LPT1", std::nullopt}, {"", std::nullopt},
+        {"COM1", 1u},
+        {"com9", 9u},
+        {"COM10", std::nullopt},
+        {"\\\\.\\COM10", 10u},
+        {"\\\\.\\com9", 9u},
+        {"COM0", std::nullopt},
+        {"COM", std::nullopt},
+        {"COM1x", std::nullopt},
+        {"COM-1", std::nullopt},
+        {"\\\\.\\COM01", std::nullopt},
+        {"LPT1", std::nullopt},
+        {"", std::nullopt},
         {"\\\\.\\COM99999999999", std::nullopt},
     };
     for (const auto &c : cases)
@@ -242,9 +251,8 @@ TEST(Registry, ListsTheMappedPortsInNumberOrderWithTheirNames)
 TEST(ErrorTexts, AreTheSystemsWithALineBreak)
 {
     char *text = nullptr;
-    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-                             ERROR_ACCESS_DENIED, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                             reinterpret_cast<LPSTR>(&text), 0, nullptr),
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED,
+                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&text), 0, nullptr),
               0u);
     EXPECT_STREQ(text, "Access is denied.\r\n");
     LocalFree(text);
@@ -258,7 +266,7 @@ TEST(ErrorTexts, AreTheSystemsWithALineBreak)
     const struct {
         int errnoValue;
         DWORD code;
-    } cases[] = {{ENOENT, ERROR_FILE_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED}, {EBUSY, ERROR_SHARING_VIOLATION},
+    } cases[] = {{ENOENT, ERROR_FILE_NOT_FOUND},    {EACCES, ERROR_ACCESS_DENIED},     {EBUSY, ERROR_SHARING_VIOLATION},
                  {EINVAL, ERROR_INVALID_PARAMETER}, {EIO, ERROR_DEVICE_NOT_CONNECTED}, {EPIPE, ERROR_GEN_FAILURE}};
     for (const auto &c : cases)
         EXPECT_EQ(win32::ErrorFromErrno(c.errnoValue), c.code) << c.errnoValue;

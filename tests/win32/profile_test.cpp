@@ -35,10 +35,7 @@ protected:
         fs::remove_all(m_dir, ec);
     }
 
-    void put(const std::string &bytes) const
-    {
-        std::ofstream(m_path, std::ios::binary) << bytes;
-    }
+    void put(const std::string &bytes) const { std::ofstream(m_path, std::ios::binary) << bytes; }
     std::string contents() const
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -125,8 +122,7 @@ TEST_P(ProfileInt, ReadsAsWindowsDoes)
     EXPECT_EQ(GetPrivateProfileIntA("Section", GetParam().key, 77, m_path.c_str()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt, ::testing::ValuesIn(kIntCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileInt, ::testing::ValuesIn(kIntCases), caseName);
 
 TEST_F(ProfileFile, MissingFileGivesDefaultAndFileNotFound)
 {
@@ -197,8 +193,7 @@ TEST_P(ProfileString, CopiesAsWindowsDoes)
     EXPECT_EQ(buffer[c.size], '#'); // nothing written past the buffer's size
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileString, ::testing::ValuesIn(kStringCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileString, ::testing::ValuesIn(kStringCases), caseName);
 
 TEST_F(ProfileFile, StringFromMissingFileIsTheDefault)
 {
@@ -223,48 +218,34 @@ struct WriteCase {
 };
 
 const WriteCase kWriteCases[] = {
-    {"new section at the end",
-     "; my settings\n\n[Other]\nx=1\n", "Section", "Language", "2",
+    {"new section at the end", "; my settings\n\n[Other]\nx=1\n", "Section", "Language", "2",
      "; my settings\n\n[Other]\nx=1\n[Section]\nLanguage=2\n"},
-    {"new section after an unterminated line",
-     "[Other]\nx=1", "Section", "Language", "0",
+    {"new section after an unterminated line", "[Other]\nx=1", "Section", "Language", "0",
      "[Other]\nx=1\n[Section]\nLanguage=0\n"},
-    {"empty file",
-     "", "Section", "Language", "1",
-     "[Section]\nLanguage=1\n"},
+    {"empty file", "", "Section", "Language", "1", "[Section]\nLanguage=1\n"},
     {"value replaced in place, all else kept",
-     "; comment\n[Other]\nLanguage=9\n\n[Section]\n; languages\nLanguage=1\nwave1=850\n\n[Tail]\nk=v\n",
-     "Section", "Language", "2",
+     "; comment\n[Other]\nLanguage=9\n\n[Section]\n; languages\nLanguage=1\nwave1=850\n\n[Tail]\nk=v\n", "Section",
+     "Language", "2",
      "; comment\n[Other]\nLanguage=9\n\n[Section]\n; languages\nLanguage=2\nwave1=850\n\n[Tail]\nk=v\n"},
-    {"spacing before the value kept",
-     "[Section]\nLanguage = 1   \nx=1\n", "Section", "Language", "0",
+    {"spacing before the value kept", "[Section]\nLanguage = 1   \nx=1\n", "Section", "Language", "0",
      "[Section]\nLanguage = 0\nx=1\n"},
-    {"names matched without case, spelling kept",
-     "[SECTION]\nlanguage=1\n", "Section", "Language", "2",
+    {"names matched without case, spelling kept", "[SECTION]\nlanguage=1\n", "Section", "Language", "2",
      "[SECTION]\nlanguage=2\n"},
-    {"new key after the section's last entry",
-     "[Section]\nwave1=850\n\n; next\n[Other]\nx=1\n", "Section", "Language", "1",
-     "[Section]\nwave1=850\nLanguage=1\n\n; next\n[Other]\nx=1\n"},
-    {"new key right after an empty section's header",
-     "[Section]\n\n[Other]\n", "Section", "Language", "1",
+    {"new key after the section's last entry", "[Section]\nwave1=850\n\n; next\n[Other]\nx=1\n", "Section", "Language",
+     "1", "[Section]\nwave1=850\nLanguage=1\n\n; next\n[Other]\nx=1\n"},
+    {"new key right after an empty section's header", "[Section]\n\n[Other]\n", "Section", "Language", "1",
      "[Section]\nLanguage=1\n\n[Other]\n"},
-    {"new key after an unterminated last line",
-     "[Section]\nwave1=850", "Section", "Language", "1",
+    {"new key after an unterminated last line", "[Section]\nwave1=850", "Section", "Language", "1",
      "[Section]\nwave1=850\nLanguage=1\n"},
-    {"CR LF file keeps CR LF",
-     "[Other]\r\nx=1\r\n[Section]\r\nwave1=850\r\n", "Section", "Language", "1",
+    {"CR LF file keeps CR LF", "[Other]\r\nx=1\r\n[Section]\r\nwave1=850\r\n", "Section", "Language", "1",
      "[Other]\r\nx=1\r\n[Section]\r\nwave1=850\r\nLanguage=1\r\n"},
-    {"CR LF value replaced",
-     "[Section]\r\nLanguage=1\r\n", "Section", "Language", "-3",
+    {"CR LF value replaced", "[Section]\r\nLanguage=1\r\n", "Section", "Language", "-3",
      "[Section]\r\nLanguage=-3\r\n"},
-    {"first duplicate written",
-     "[Section]\nLanguage=1\nLanguage=2\n[Section]\nLanguage=3\n", "Section", "Language", "0",
-     "[Section]\nLanguage=0\nLanguage=2\n[Section]\nLanguage=3\n"},
-    {"other bytes kept",
-     std::string("[Section]\n备注=中文\n\xff\x01 odd line\nLanguage=1\n"), "Section", "Language", "2",
-     std::string("[Section]\n备注=中文\n\xff\x01 odd line\nLanguage=2\n")},
-    {"same value leaves the bytes",
-     "[Section]\nLanguage=1\n;end", "Section", "Language", "1",
+    {"first duplicate written", "[Section]\nLanguage=1\nLanguage=2\n[Section]\nLanguage=3\n", "Section", "Language",
+     "0", "[Section]\nLanguage=0\nLanguage=2\n[Section]\nLanguage=3\n"},
+    {"other bytes kept", std::string("[Section]\n备注=中文\n\xff\x01 odd line\nLanguage=1\n"), "Section", "Language",
+     "2", std::string("[Section]\n备注=中文\n\xff\x01 odd line\nLanguage=2\n")},
+    {"same value leaves the bytes", "[Section]\nLanguage=1\n;end", "Section", "Language", "1",
      "[Section]\nLanguage=1\n;end"},
 };
 
@@ -286,8 +267,7 @@ TEST_P(ProfileWrite, ChangesOnlyTheValue)
     EXPECT_EQ(contents(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases), caseName);
 
 TEST_F(ProfileFile, FirstWriteCreatesTheFile)
 {
@@ -306,8 +286,7 @@ TEST_F(ProfileFile, RewriteKeepsThePermissions)
     put("[Section]\nLanguage=1\n");
     fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", "0", m_path.c_str()));
-    EXPECT_EQ(fs::status(m_path).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(m_path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(ProfileFile, FailedWritesLeaveEverythingAsItWas)
