@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -170,9 +169,8 @@ BOOL CSerialPort::StartWorker()
     // The worker marks itself running as its first act. Until it has, the
     // waits of OpenPort and of the destructor would not wait for it, and a
     // link closed or destroyed at once would leave it running on freed
-    // state: wait for that first act here.
-    while (!m_workerStarted)
-        std::this_thread::yield();
+    // state: wait (blocking) for that first act here.
+    m_workerStarted.wait(false);
     Trace("Thread started\n");
     return TRUE;
 }
@@ -273,6 +271,7 @@ UINT CSerialPort::WorkerThreadProc(LPVOID pParam)
 
     port->m_bWorkerRunning = TRUE;
     port->m_workerStarted = true;
+    port->m_workerStarted.notify_one();
 
     if (port->m_hPort)
         PurgeComm(port->m_hPort, kPurgeAll);
