@@ -12,48 +12,50 @@ extern char **environ;
 
 namespace testsupport {
 
-DeviceHolder::DeviceHolder(const std::string &device)
+HelperProcess::HelperProcess(const std::vector<std::string> &arguments)
 {
     int toChild[2];
     int fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
+    if (::pipe2(toChild, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        throw std::runtime_error("pipe failed");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    // Opens the device on descriptor 3, says so, and holds it until its
-    // input ends.
-    const char *script = "exec 3<>\"$0\" || exit 1; echo open; read line; exit 0";
-    char *const argv[] = {const_cast<char *>("sh"), const_cast<char *>("-c"), const_cast<char *>(script),
-                          const_cast<char *>(device.c_str()), nullptr};
-    const int spawned = ::posix_spawn(&m_pid, "/bin/sh", &actions, nullptr, argv, environ);
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int spawned = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
     m_stdin = toChild[1];
     if (spawned != 0) {
+        m_pid = -1;
         ::close(fromChild[0]);
-        throw std::runtime_error("cannot start the holder");
-    }
-    char word[5] = {};
-    size_t got = 0;
-    while (got < 4) {
-        const ssize_t n = ::read(fromChild[0], word + got, 4 - got);
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fromChild[0]);
-    if (std::string(word) != "open") {
         Release();
-        throw std::runtime_error("the holder could not open " + device);
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    char c;
+    ssize_t n;
+    while ((n = ::read(fromChild[0], &c, 1)) == 1 && c != '\n')
+        m_readyLine += c;
+    ::close(fromChild[0]);
+    if (n != 1) {
+        Release();
+        throw std::runtime_error(arguments[0] + " ended before it was ready");
     }
 }
 
-DeviceHolder::~DeviceHolder() { Release(); }
+HelperProcess::~HelperProcess() { Release(); }
 
-void DeviceHolder::Release()
+void HelperProcess::Release()
 {
     if (m_stdin >= 0) {
         ::close(m_stdin);
@@ -65,6 +67,18 @@ void DeviceHolder::Release()
         }
         m_pid = -1;
     }
+}
+
+// Opens the device on descriptor 3, says so, and holds it until its input
+// ends.
+DeviceHolder::DeviceHolder(const std::string &device)
+    : HelperProcess({"/bin/sh", "-c", "exec 3<>\"$0\" || exit 1; echo open; read line; exit 0", device})
+{
+}
+
+PtyBridge::PtyBridge(const std::string &farDevice, const std::string &multiplexer)
+    : HelperProcess({PM_PTY_BRIDGE, farDevice, multiplexer})
+{
 }
 
 } // namespace testsupport
