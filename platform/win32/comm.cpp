@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,12 +20,16 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -67,6 +72,13 @@ bool callAllowed(const char *name)
 }
 
 std::map<std::string, PlannedFailure> g_systemFaults; // errno values, under g_faultMutex
+std::string g_processFolder = "/proc";                // under g_faultMutex
+
+std::string processFolder()
+{
+    std::lock_guard lock(g_faultMutex);
+    return g_processFolder;
+}
 
 // Runs one system call of a device unless the test wants it to fail, in
 // which case errno is set and the result is -1, as a failing call gives.
@@ -541,17 +553,88 @@ bool setModemLine(int fd, int line, bool on)
     return result == 0 || errno == ENOTTY;
 }
 
+// The pseudo-terminal multiplexer (/dev/ptmx, or /dev/pts/ptmx): each
+// descriptor of it is the master side of one terminal.
+const dev_t kPtyMultiplexer = makedev(5, 2);
+
+// The index of a pseudo-terminal's slave side (its number in /dev/pts), or
+// nothing for any other device. Slave sides are majors 136 to 143 counted on
+// 256 minors at a time; kernels with wide minors keep them all under 136.
+std::optional<unsigned> ptyIndex(dev_t device)
+{
+    const unsigned high = major(device);
+    if (high < 136 || high > 143)
+        return std::nullopt;
+    return (high - 136) * 256 + minor(device);
+}
+
+// The terminal whose master side a descriptor is, as the kernel names it in
+// the descriptor's fdinfo ("tty-index:").
+std::optional<unsigned> masterIndexIn(const std::string &fdinfo)
+{
+    std::ifstream file(fdinfo);
+    std::string line;
+    while (std::getline(file, line)) {
+        unsigned index;
+        if (std::sscanf(line.c_str(), "tty-index: %u", &index) == 1)
+            return index;
+    }
+    return std::nullopt;
+}
+
+// What one process has open of a terminal: the terminal, and its master.
+struct Holding {
+    bool terminal = false;
+    bool master = false;
+};
+
+// What the process whose folder is `process` (/proc/<pid>) has open of the
+// terminal `device`, whose pseudo-terminal index is `index` if it has one.
+// Only descriptors whose link leads into /dev, where device nodes are, are
+// asked about: the link's text comes from the kernel alone, while asking
+// about the file it leads to reaches that file's own file system, and one
+// that has stopped answering (a dead NFS or sshfs server) would hang the
+// open.
+Holding holdingOf(const std::string &process, dev_t device, std::optional<unsigned> index)
+{
+    Holding holding;
+    DIR *descriptors = ::opendir((process + "/fd").c_str());
+    if (!descriptors)
+        return holding; // another user's process, or one that has just ended
+    while (const dirent *entry = ::readdir(descriptors)) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(::dirfd(descriptors), entry->d_name, target, sizeof target - 1);
+        if (length <= 0 || std::string_view(target, static_cast<size_t>(length)).substr(0, 5) != "/dev/")
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(descriptors), entry->d_name, &info, 0) != 0 || !S_ISCHR(info.st_mode))
+            continue;
+        if (info.st_rdev == device)
+            holding.terminal = true;
+        else if (index && info.st_rdev == kPtyMultiplexer &&
+                 masterIndexIn(process + "/fdinfo/" + entry->d_name) == index)
+            holding.master = true;
+    }
+    ::closedir(descriptors);
+    return holding;
+}
+
 // Whether another process has `device` open: a program that opened it
 // without a lock (a terminal program, a modem prober) would share its bytes
 // with ours. Only the processes whose descriptors we may look at are seen:
 // the user's own, or all of them for root. Our own process is left out; its
-// opens meet the lock.
+// opens meet the lock. The process that made a pseudo-terminal and holds its
+// master side too (a bridge that relays the terminal's bytes to a network
+// serial server or another port) is the terminal's other end, not a
+// competitor.
 bool heldByAnotherProcess(dev_t device)
 {
-    DIR *processes = ::opendir("/proc");
+    const std::string folder = processFolder();
+    DIR *processes = ::opendir(folder.c_str());
     if (!processes)
         return false;
     const std::string self = std::to_string(::getpid());
+    const std::optional<unsigned> index = ptyIndex(device);
     bool held = false;
     while (!held) {
         const dirent *process = ::readdir(processes);
@@ -560,18 +643,8 @@ bool heldByAnotherProcess(dev_t device)
         const std::string pid = process->d_name;
         if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
             continue;
-        DIR *descriptors = ::opendir(("/proc/" + pid + "/fd").c_str());
-        if (!descriptors)
-            continue; // another user's process, or one that has just ended
-        while (const dirent *fdEntry = ::readdir(descriptors)) {
-            struct stat info;
-            if (fdEntry->d_name[0] != '.' && ::fstatat(::dirfd(descriptors), fdEntry->d_name, &info, 0) == 0 &&
-                S_ISCHR(info.st_mode) && info.st_rdev == device) {
-                held = true;
-                break;
-            }
-        }
-        ::closedir(descriptors);
+        const Holding holding = holdingOf(folder + "/" + pid, device, index);
+        held = holding.terminal && !holding.master;
     }
     ::closedir(processes);
     return held;
@@ -1016,12 +1089,19 @@ void FailCommSystemCall(const std::string &name, int errnoValue, int times)
     g_systemFaults[name] = PlannedFailure{static_cast<DWORD>(errnoValue), times};
 }
 
+void SetProcessFolderForTesting(const std::string &folder)
+{
+    std::lock_guard lock(g_faultMutex);
+    g_processFolder = folder.empty() ? "/proc" : folder;
+}
+
 void ResetCommFaults()
 {
     std::lock_guard lock(g_faultMutex);
     g_faults.clear();
     g_systemFaults.clear();
     g_hook = nullptr;
+    g_processFolder = "/proc";
 }
 
 } // namespace win32

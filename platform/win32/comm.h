@@ -2,8 +2,10 @@
 //
 // CreateFileA opens "COM1".."COM9" and "\\.\COM<n>" through the device map
 // (win32/devicemap.h), exclusively (flock plus TIOCEXCL, and not while
-// another process that we can see has the device open), in raw mode. Only
-// terminals open; anything else at a port's place is no port.
+// another process that we can see has the device open; the process that
+// holds a pseudo-terminal's master side as well, its bridge, does not
+// count), in raw mode. Only terminals open; anything else at a port's place
+// is no port.
 //
 // Overlapped operations complete lazily: a pending read or write progresses
 // in GetOverlappedResult; a pending WaitCommEvent leaves the device's
@@ -161,7 +163,11 @@ void SetCommCallHook(std::function<void(const std::string &name)> hook);
 // "tcsetattr" and "tcflush" of CreateFileA, "TIOCMBIS" and "TIOCMBIC" (the
 // modem lines) of SetCommState.
 void FailCommSystemCall(const std::string &name, int errnoValue, int times = 1);
-// Drops planned failures and the hook.
+// Test seam: the scan for other processes that hold a device reads
+// `folder` in place of /proc (a tree of <pid>/fd/<n> links and
+// <pid>/fdinfo/<n> files, as the kernel shows them); empty for /proc.
+void SetProcessFolderForTesting(const std::string &folder);
+// Drops planned failures, the hook and the process folder.
 void ResetCommFaults();
 
 } // namespace win32

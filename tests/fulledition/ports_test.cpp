@@ -277,6 +277,36 @@ TEST_F(PortsTest, APortAnotherProgramHoldsWithoutALockCannotBeOpened)
     });
 }
 
+// A meter reached through a pseudo-terminal bridge (as socat makes one for a
+// network serial server): the bridge keeps both ends of its terminal open,
+// and is no other program that holds the port; a second program reading the
+// bridge's terminal is.
+TEST_F(PortsTest, AMeterBehindAPseudoTerminalBridgeOpensUnlessAnotherProgramReadsTheBridge)
+{
+    testsupport::MeterModel model;
+    model.records = testsupport::MeterModel::SampleRecords(3);
+    testsupport::FakeMeter remote; // ends before the model it answers from
+    testsupport::AnswerWith(remote, model);
+    testsupport::PtyBridge bridge(remote.DevicePath());
+    devices.Link(3, bridge.DevicePath());
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+        EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        EXPECT_TRUE(guitest::WaitFor([&] { return !win32::ShownMessageBoxes().empty(); }));
+        EXPECT_EQ(ShownBoxTexts(), Names{"DOWNLOAD SUCESS!"});
+        EXPECT_EQ(dlg.m_list.GetItemCount(), 3);
+        win32::ClearShownMessageBoxes();
+        ASSERT_TRUE(portsteps::ClosePort(window, dlg.m_port));
+
+        testsupport::DeviceHolder reader(bridge.DevicePath());
+        ClickPortButton(window);
+        EXPECT_EQ(ShownBoxTexts(), Names{"COM CANN'T OPEN!"});
+        EXPECT_EQ(dlg.m_portOpen, 0);
+        dlg.EndDialog(IDOK);
+    });
+}
+
 TEST_F(PortsTest, ALostDeviceLeavesThePortClosedAndOneClickOpensItAgain)
 {
     testsupport::MeterModel model;

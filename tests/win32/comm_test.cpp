@@ -23,7 +23,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testsupport::Bytes;
 using testsupport::DeviceMapFolder;
@@ -337,6 +342,145 @@ TEST_F(CommTest, APortAnotherProcessHoldsWithoutALockIsDenied)
     HANDLE port = openPort("COM7");
     EXPECT_NE(port, INVALID_HANDLE_VALUE);
     CloseHandle(port);
+}
+
+TEST_F(CommTest, APseudoTerminalBridgeIsNoHolderOfItsOwnTerminalButAReaderIs)
+{
+    for (const std::string multiplexer : {"/dev/ptmx", "/dev/pts/ptmx"}) {
+        SCOPED_TRACE(multiplexer);
+        // Systems that mount the terminals' folder with a closed
+        // multiplexer (mode 000) leave only /dev/ptmx to users.
+        if (::access(multiplexer.c_str(), R_OK | W_OK) != 0) {
+            std::cerr << "skipped: cannot make a pseudo-terminal through " << multiplexer << "\n";
+            continue;
+        }
+        testsupport::PtyBridge bridge(meter.DevicePath(), multiplexer);
+        map.Link(8, bridge.DevicePath());
+        HANDLE port = openPort("COM8");
+        ASSERT_NE(port, INVALID_HANDLE_VALUE);
+        // Both ways through the bridge.
+        OVERLAPPED overlapped{};
+        DWORD count = 0;
+        const char frame[] = "\xaa\xcc\x03\x00\x00\x00\x00\x00\x00\xbb";
+        const size_t before = meter.Received().size();
+        ASSERT_TRUE(WriteFile(port, frame, 10, &count, &overlapped));
+        ASSERT_TRUE(meter.WaitForReceived(before + 10));
+        meter.Send({0x41, 0x42});
+        EXPECT_EQ(waitForInQueue(port, 2), 2u);
+        CloseHandle(port);
+
+        // A second program reading the bridge's terminal is a holder.
+        {
+            testsupport::DeviceHolder reader(bridge.DevicePath());
+            EXPECT_EQ(openPort("COM8"), INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        }
+        // The bridge holds the meter's terminal and the master of another
+        // one, its own: it is a holder of the meter's terminal.
+        EXPECT_EQ(openPort("COM7"), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+}
+
+// A stand-in for /proc that the scan for other holders reads: processes
+// whose descriptors are links to what they have open, each with the fdinfo
+// file the kernel writes for it.
+class FakeProcessFolder {
+public:
+    FakeProcessFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "pm-proc-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+        win32::SetProcessFolderForTesting(m_path);
+    }
+    ~FakeProcessFolder()
+    {
+        win32::SetProcessFolderForTesting("");
+        fs::remove_all(m_path);
+    }
+    FakeProcessFolder(const FakeProcessFolder &) = delete;
+    FakeProcessFolder &operator=(const FakeProcessFolder &) = delete;
+
+    // Process `pid` has `target` open as descriptor `fd`; `index` is the
+    // terminal index the fdinfo of a pseudo-terminal master names.
+    void Open(int pid, int fd, const std::string &target, std::optional<int> index = std::nullopt)
+    {
+        const std::string process = m_path + "/" + std::to_string(pid);
+        fs::create_directories(process + "/fd");
+        fs::create_directories(process + "/fdinfo");
+        fs::create_symlink(target, process + "/fd/" + std::to_string(fd));
+        std::ofstream info(process + "/fdinfo/" + std::to_string(fd));
+        info << "pos:\t0\nflags:\t02100002\nmnt_id:\t23\nino:\t101\n";
+        if (index)
+            info << "tty-index:\t" << *index << "\n";
+    }
+    const std::string &Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// What the scan makes of the descriptors of processes other than ours.
+TEST_F(CommTest, AProcessHoldsTheTerminalUnlessItAlsoHoldsItsMaster)
+{
+    const std::string terminal = meter.DevicePath();
+    const int index = std::stoi(terminal.substr(std::strlen("/dev/pts/")));
+    struct Descriptor {
+        int pid;
+        int fd;
+        std::string target;
+        std::optional<int> index = std::nullopt; // named by a master's fdinfo
+    };
+    struct Case {
+        const char *what;
+        std::vector<Descriptor> open;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a reader", {{100, 0, "/dev/null"}, {100, 1, "pipe:[4711]"}, {100, 3, terminal}}, true},
+        {"a bridge, master through /dev/ptmx", {{100, 3, "/dev/ptmx", index}, {100, 4, terminal}}, false},
+        {"a bridge, master through /dev/pts/ptmx", {{100, 5, terminal}, {100, 6, "/dev/pts/ptmx", index}}, false},
+        {"a bridge and a reader", {{100, 3, "/dev/ptmx", index}, {100, 4, terminal}, {101, 3, terminal}}, true},
+        {"the master of another terminal", {{100, 3, "/dev/ptmx", index + 1}, {100, 4, terminal}}, true},
+        {"the master in another process", {{100, 3, "/dev/ptmx", index}, {101, 4, terminal}}, true},
+        {"a master whose fdinfo names no terminal", {{100, 3, "/dev/ptmx"}, {100, 4, terminal}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeProcessFolder processes;
+        for (const Descriptor &d : c.open)
+            processes.Open(d.pid, d.fd, d.target, d.index);
+        HANDLE port = openPort("COM7");
+        EXPECT_EQ(port == INVALID_HANDLE_VALUE, c.held);
+        if (port != INVALID_HANDLE_VALUE)
+            CloseHandle(port);
+        else
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+}
+
+// A file open on a mount that stopped answering (a dead NFS or sshfs server)
+// hangs whoever asks its file system about it, so the scan asks about device
+// nodes in /dev only. Here a process has a file outside /dev open, and that
+// file leads on to the terminal: a scan that asked about the file would find
+// the terminal and refuse the port.
+TEST_F(CommTest, TheHolderScanNeverAsksAnotherFileSystem)
+{
+    FakeProcessFolder processes;
+    const std::string elsewhere = processes.Path() + "/mount/file";
+    fs::create_directories(processes.Path() + "/mount");
+    fs::create_symlink(meter.DevicePath(), elsewhere);
+    processes.Open(100, 3, elsewhere);
+    HANDLE port = openPort("COM7");
+    EXPECT_NE(port, INVALID_HANDLE_VALUE);
+    CloseHandle(port);
+
+    // The same process holding the terminal itself is seen.
+    processes.Open(100, 4, meter.DevicePath());
+    EXPECT_EQ(openPort("COM7"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(CommTest, AFailingTerminalCallFailsTheCommCallThatMadeItWithItsCode)
