@@ -3,7 +3,6 @@
 #include "win32/error.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -145,68 +144,140 @@ DWORD errorFromErrno(int err, DWORD notFound)
         return ERROR_ACCESS_DENIED;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
+    case EFBIG:
+        return ERROR_FILE_TOO_LARGE;
+    case ENOSPC:
+        return ERROR_DISK_FULL;
     default:
         return ERROR_GEN_FAILURE;
     }
 }
 
 enum class FileState {
-    Read,       // text holds the file
+    Read,       // the file is open (and, once read, text holds it)
     Missing,    // nothing of that name
     NotAFile,   // a folder, FIFO, device or socket
     TooLarge,   // more than kMaxFileSize bytes
     Unreadable, // error holds the errno
 };
 
-struct FileContents {
-    FileState state = FileState::Missing;
-    int error = 0;
-    std::string text;
-    mode_t mode = 0;
-};
-
 // Settings files hold a few lines. The bound keeps a huge file, or a link
 // to an endless device, from taking the program's memory and time.
 constexpr size_t kMaxFileSize = 1024 * 1024;
 
-FileContents readFile(const char *path)
+std::string directoryOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The kernel's rule for following a symbolic link (fs.protected_symlinks):
+// in a sticky, world-writable folder, only a link of the follower or of the
+// folder's owner is followed, so that a link another user plants in a
+// shared folder cannot send the program to a file of the program's user.
+// The program follows links itself, so it applies the rule itself, whether
+// or not the system has it switched on. `link` holds the link's lstat.
+bool mayFollow(const std::string &path, const struct stat &link)
+{
+    if (link.st_uid == ::geteuid())
+        return true;
+    struct stat folder {};
+    if (::stat(directoryOf(path).c_str(), &folder) != 0)
+        return false;
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || folder.st_uid == link.st_uid;
+}
+
+// A settings file opened through the symbolic links its name leads along,
+// so that a file kept elsewhere through a link is used there and the link
+// stays.
+struct OpenFile {
+    FileState state = FileState::Missing;
+    int error = 0;
+    int fd = -1;
+    struct stat st {};
+    std::string path; // the name the links lead to; where a missing file is made
+};
+
+OpenFile openSettingsFile(std::string path, int access)
+{
+    OpenFile file;
+    for (int hop = 0; hop < 40; ++hop) {
+        file.path = path;
+        // Only a regular file is opened: opening a FIFO would block, and
+        // opening a device can have effects of its own.
+        if (::lstat(path.c_str(), &file.st) != 0) {
+            file.error = errno;
+            file.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+            return file;
+        }
+        if (S_ISLNK(file.st.st_mode)) {
+            if (!mayFollow(path, file.st)) {
+                file.error = EACCES;
+                file.state = FileState::Unreadable;
+                return file;
+            }
+            std::string target(static_cast<size_t>(file.st.st_size > 0 ? file.st.st_size : 255) + 1, '\0');
+            const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+            if (n < 0 || static_cast<size_t>(n) >= target.size())
+                continue; // changed meanwhile: look again
+            target.resize(static_cast<size_t>(n));
+            if (target.empty() || target[0] != '/') {
+                const size_t slash = path.rfind('/');
+                target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+            }
+            path = target;
+            continue;
+        }
+        if (!S_ISREG(file.st.st_mode)) {
+            file.state = FileState::NotAFile;
+            return file;
+        }
+        // No link is followed here: one put in place since the look above
+        // fails the open and is looked at in turn. Non-blocking, in case the
+        // name has meanwhile become a FIFO.
+        file.fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file.fd < 0) {
+            if (errno == ELOOP)
+                continue;
+            file.error = errno;
+            file.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+            return file;
+        }
+        if (::fstat(file.fd, &file.st) != 0) {
+            file.error = errno;
+            file.state = FileState::Unreadable;
+        } else if (!S_ISREG(file.st.st_mode)) {
+            file.state = FileState::NotAFile;
+        } else if (static_cast<size_t>(file.st.st_size) > kMaxFileSize) {
+            file.state = FileState::TooLarge;
+        } else {
+            file.state = FileState::Read;
+            return file;
+        }
+        ::close(file.fd);
+        file.fd = -1;
+        return file;
+    }
+    file.error = ELOOP;
+    file.state = FileState::Unreadable;
+    return file;
+}
+
+struct FileContents {
+    FileState state = FileState::Missing;
+    int error = 0;
+    std::string text;
+};
+
+// Reads an open file up to the bound, and one byte past it to tell a file
+// that grew since it was opened.
+FileContents readOpenFile(int fd)
 {
     FileContents file;
-    // Only a regular file is opened: opening a FIFO would block, and
-    // opening a device can have effects of its own.
-    struct stat st {};
-    if (::stat(path, &st) != 0) {
-        file.error = errno;
-        file.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-        return file;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        file.state = FileState::NotAFile;
-        return file;
-    }
-    // Non-blocking, in case the name has meanwhile become a FIFO.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        file.error = errno;
-        file.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
-        return file;
-    }
     file.state = FileState::Read;
-    if (::fstat(fd, &st) != 0) {
-        file.error = errno;
-        file.state = FileState::Unreadable;
-    } else if (!S_ISREG(st.st_mode)) {
-        file.state = FileState::NotAFile;
-    } else if (static_cast<size_t>(st.st_size) > kMaxFileSize) {
-        file.state = FileState::TooLarge;
-    }
-    if (file.state != FileState::Read) {
-        ::close(fd);
-        return file;
-    }
-    file.mode = st.st_mode;
     char chunk[4096];
-    // One byte past the bound tells a file that grew since fstat.
     while (file.text.size() <= kMaxFileSize) {
         const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, kMaxFileSize + 1 - file.text.size()));
         if (n > 0) {
@@ -219,7 +290,6 @@ FileContents readFile(const char *path)
             break;
         }
     }
-    ::close(fd);
     if (file.state == FileState::Read && file.text.size() > kMaxFileSize)
         file.state = FileState::TooLarge;
     if (file.state != FileState::Read)
@@ -227,28 +297,14 @@ FileContents readFile(const char *path)
     return file;
 }
 
-// The file a path names once its symbolic links are followed, so that a
-// settings file kept elsewhere through a link is updated there, and the
-// link stays. The target need not exist. Empty (errno ELOOP) for a loop.
-std::string followLinks(std::string path)
+FileContents readFile(const char *path)
 {
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<size_t>(n) >= target.size())
-            continue; // changed meanwhile: look again
-        target.resize(static_cast<size_t>(n));
-        if (target.empty() || target[0] != '/') {
-            const size_t slash = path.rfind('/');
-            target = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
-        }
-        path = target;
-    }
-    errno = ELOOP;
-    return {};
+    const OpenFile open = openSettingsFile(path, O_RDONLY);
+    if (open.fd < 0)
+        return {open.state, open.error, {}};
+    FileContents file = readOpenFile(open.fd);
+    ::close(open.fd);
+    return file;
 }
 
 // The files read in the current lookup series of this thread (see
@@ -271,62 +327,62 @@ const FileContents &readForLookup(const char *path, FileContents &single)
     return it->second;
 }
 
-bool writeAll(int fd, std::string_view data)
+// 0 or the errno of the call that failed.
+int writeAllAt(int fd, std::string_view data, size_t offset)
 {
     while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
+        const ssize_t n = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return errno;
         }
         data.remove_prefix(static_cast<size_t>(n));
+        offset += static_cast<size_t>(n);
     }
-    return true;
+    return 0;
 }
 
-std::string directoryOf(const std::string &path)
+// Writes `text` over the file's `old` contents, in place as the system's
+// profile functions do, so that the file keeps its owner, group, mode and
+// hard links. Only the bytes from the first change on are written, and the
+// file is shortened only once the new text stands. A write that fails (a
+// full disk) puts the old bytes back, so the file is not left cut short.
+int writeInPlace(int fd, std::string_view old, std::string_view text)
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const size_t from =
+        static_cast<size_t>(std::mismatch(old.begin(), old.end(), text.begin(), text.end()).first - old.begin());
+    int err = writeAllAt(fd, text.substr(from), from);
+    if (err == 0 && text.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+        err = errno;
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (err != 0) {
+        // Best effort: what counts is the first error. Shortening first
+        // frees what the new text took, so the old bytes fit again.
+        if (::ftruncate(fd, static_cast<off_t>(old.size())) == 0)
+            (void)writeAllAt(fd, old.substr(from), from);
+    }
+    return err;
 }
 
-// Writes a complete new copy beside the file and renames it over the file,
-// so that readers and a crash see either the old or the new contents, never
-// a part. `mode` is the old file's mode, or 0 for a new file (which then gets
-// the usual 0666 less the umask).
-int replaceFile(const std::string &path, std::string_view text, mode_t mode)
+// Makes a new file with the text and the usual 0666 less the umask; a file
+// that cannot be written whole is taken away again.
+int createFile(const std::string &path, std::string_view text)
 {
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
-        return EEXIST;
-
-    int err = 0;
-    if (mode != 0 && ::fchmod(fd, mode & 07777) != 0)
-        err = errno;
-    if (err == 0 && !writeAll(fd, text))
-        err = errno;
+        return errno;
+    int err = writeAllAt(fd, text, 0);
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-        err = errno;
     if (err != 0) {
-        ::unlink(temp.c_str());
+        ::unlink(path.c_str());
         return err;
     }
-    // Make the rename itself durable; the data already is.
+    // Make the new name itself durable; the data already is.
     const int dir = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -522,44 +578,63 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     // Reads of a lookup series that is running see the new contents.
     t_batch.files.clear();
 
-    const std::string path = followLinks(lpFileName);
-    if (path.empty()) {
-        SetLastError(errorFromErrno(errno, ERROR_PATH_NOT_FOUND));
-        return FALSE;
-    }
-    const FileContents old = readFile(path.c_str());
-    switch (old.state) {
-    case FileState::Read:
-    case FileState::Missing:
-        break;
-    case FileState::NotAFile:
-        // A folder, FIFO or device of that name is left as it is.
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    case FileState::TooLarge:
-        SetLastError(ERROR_FILE_TOO_LARGE);
-        return FALSE;
-    case FileState::Unreadable:
-        SetLastError(errorFromErrno(old.error, ERROR_FILE_NOT_FOUND));
-        return FALSE;
-    }
-    const bool existed = old.state == FileState::Read;
-    // A file without any write permission is read-only, as the read-only
-    // attribute makes a file on Windows, also for an administrator; the
-    // rename below would otherwise replace it regardless.
-    if (existed && ((old.mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-
-    const std::string updated = win32::SetProfileValue(old.text, lpAppName, lpKeyName, lpString);
-    if (existed && updated == old.text)
+    // Two tries: a file that appears between the look and the making of a
+    // new one is then written in place.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const OpenFile file = openSettingsFile(lpFileName, O_RDWR);
+        switch (file.state) {
+        case FileState::Read:
+            break;
+        case FileState::Missing: {
+            const std::string text = win32::SetProfileValue({}, lpAppName, lpKeyName, lpString);
+            if (text.size() > kMaxFileSize) {
+                SetLastError(ERROR_FILE_TOO_LARGE);
+                return FALSE;
+            }
+            const int err = createFile(file.path, text);
+            if (err == EEXIST)
+                continue;
+            if (err != 0) {
+                SetLastError(errorFromErrno(err, ERROR_PATH_NOT_FOUND));
+                return FALSE;
+            }
+            return TRUE;
+        }
+        case FileState::NotAFile:
+            // A folder, FIFO or device of that name is left as it is.
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        case FileState::TooLarge:
+            SetLastError(ERROR_FILE_TOO_LARGE);
+            return FALSE;
+        case FileState::Unreadable:
+            SetLastError(errorFromErrno(file.error, ERROR_FILE_NOT_FOUND));
+            return FALSE;
+        }
+        const FileContents old = readOpenFile(file.fd);
+        int err = old.state == FileState::TooLarge ? EFBIG : old.error;
+        // A file without any write permission is read-only, as the read-only
+        // attribute makes a file on Windows, also for an administrator.
+        if (err == 0 && (file.st.st_mode & 0222) == 0)
+            err = EACCES;
+        std::string updated;
+        if (err == 0)
+            updated = win32::SetProfileValue(old.text, lpAppName, lpKeyName, lpString);
+        // Past the bound the file would read as no file from then on.
+        if (err == 0 && updated.size() > kMaxFileSize)
+            err = EFBIG;
+        if (err == 0 && updated != old.text)
+            err = writeInPlace(file.fd, old.text, updated);
+        if (::close(file.fd) != 0 && err == 0)
+            err = errno;
+        if (err != 0) {
+            SetLastError(errorFromErrno(err, ERROR_FILE_NOT_FOUND));
+            return FALSE;
+        }
         return TRUE;
-    if (const int err = replaceFile(path, updated, existed ? old.mode : 0); err != 0) {
-        SetLastError(errorFromErrno(err, ERROR_PATH_NOT_FOUND));
-        return FALSE;
     }
-    return TRUE;
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
 }
 
 namespace win32 {

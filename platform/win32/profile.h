@@ -13,13 +13,17 @@
 // Files are 8-bit text: bytes outside ASCII pass through unchanged, so UTF-8
 // names and values work, but only ASCII letters fold case.
 //
-// Only a regular file of at most 1 MiB (symbolic links followed) is a
-// settings file: a folder, a FIFO, a device or a larger file reads as no
-// file, and is not written.
+// Only a regular file of at most 1 MiB is a settings file: a folder, a
+// FIFO, a device or a larger file reads as no file, and is not written.
+// Symbolic links are followed where the kernel would follow them with its
+// protection of shared folders on: in a sticky, world-writable folder only
+// a link of the program's user or of the folder's owner; a name that leads
+// through another link reads as no file and is not written.
 #pragma once
 
 #include "win32/types.h"
 
+#define ERROR_DISK_FULL 112u
 #define ERROR_FILE_TOO_LARGE 223u
 
 #include <optional>
@@ -44,12 +48,13 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 // Sets the key's value to lpString. The first write creates the file and
 // the section; an existing key keeps its line, with only the value replaced;
 // a new key goes after the last entry of its section. Every other byte of
-// the file stays as it was. The file is replaced in one step (a complete
-// copy renamed over it), so a crash leaves either the old or the new file;
-// a path that is a symbolic link is followed, and the file it leads to is
-// replaced, not the link. Something other than a regular file at the path
-// fails with ERROR_ACCESS_DENIED, a file over the bound with
-// ERROR_FILE_TOO_LARGE.
+// the file stays as it was. The file is written in place, so it keeps its
+// owner, group, mode and hard links; a write that fails midway puts the old
+// bytes back. A path that is a symbolic link is followed (see above), and
+// the file it leads to is written, not the link. Something other than a
+// regular file at the path, or a link not followed, fails with
+// ERROR_ACCESS_DENIED; a file over the bound, or a write that would take it
+// past the bound, fails with ERROR_FILE_TOO_LARGE and leaves it alone.
 // Deleting (a NULL lpKeyName or lpString) is not supported and fails with
 // ERROR_NOT_SUPPORTED; a name or value holding a line break fails with
 // ERROR_INVALID_PARAMETER, since it would change the file's structure.

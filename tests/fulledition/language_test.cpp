@@ -279,4 +279,25 @@ TEST_F(LanguageTest, TheFirstPickCreatesTheSettingsFile)
     });
 }
 
+// A pick that would take the settings file past the size the program reads
+// is not saved: the file would read as no file from the next start on.
+TEST_F(LanguageTest, APickThatWouldOutgrowTheSettingsFileAppliesForTheRunOnly)
+{
+    std::string text = testsupport::WaveKeysAtTheTopOfALargeFile("[Section]\n");
+    text += ";" + std::string(1024 * 1024 - 5 - text.size(), 'c') + "\n"; // 4 bytes short of 1 MiB
+    writeSettings(text);
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        pickLanguage(window, 0);
+        EXPECT_TRUE(guitest::WaitFor([&] { return ControlText(dlg, IDC_BTN_CONNECT) == "连接"; }));
+        EXPECT_EQ(dlg.m_language, 1);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(settings() == text); // not printed: a megabyte
+    runProgram([&](CDRQDlg &dlg, QWidget *) {
+        EXPECT_EQ(dlg.m_language, 0);
+        EXPECT_EQ(dlg.m_comboWave.GetCount(), 220);
+        dlg.EndDialog(IDOK);
+    });
+}
+
 } // namespace

@@ -12,8 +12,11 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -379,6 +382,197 @@ TEST_F(ProfileFile, ASettingsFileThatIsALinkIsUpdatedThroughIt)
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_TRUE(fs::is_symlink(m_path));
 }
+
+// Files of other users need root to make; CI runs as root.
+constexpr const char *kNeedsRoot = "needs root to make files of other users";
+constexpr uid_t kOtherUser = 1234;
+constexpr uid_t kThirdUser = 1235;
+
+// As on Windows, where the profile functions write the file in place: an
+// administrator's write leaves another user's file that user's, and every
+// name of the file sees the new contents.
+TEST_F(ProfileFile, AWriteKeepsTheFilesOwnerModeAndHardLinks)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    put("[Section]\nLanguage=1\n");
+    ASSERT_EQ(::chown(m_path.c_str(), kOtherUser, kThirdUser), 0);
+    ASSERT_EQ(::chmod(m_path.c_str(), 0604), 0);
+    const fs::path second = m_dir / "second name.ini";
+    ASSERT_EQ(::link(m_path.c_str(), second.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(m_path.c_str(), &before), 0);
+
+    for (const char *value : {"22", "3", "0x10"}) { // longer, shorter, longer again
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(WritePrivateProfileStringA("Section", "Language", value, m_path.c_str()));
+        const std::string expected = std::string("[Section]\nLanguage=") + value + "\n";
+        EXPECT_EQ(contents(), expected);
+        std::ifstream in(second, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+        struct stat after {};
+        ASSERT_EQ(::stat(m_path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, kOtherUser);
+        EXPECT_EQ(after.st_gid, kThirdUser);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, 2u);
+    }
+}
+
+// A write that stops midway (here at the file-size limit, as on a full
+// disk) leaves the old contents, not a part of the new ones.
+TEST_F(ProfileFile, AWriteThatFailsMidwayLeavesTheOldContents)
+{
+    const std::string before = "[Section]\nLanguage=1\nwave1=850\n";
+    put(before);
+    struct Limit {
+        rlimit old{};
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        explicit Limit(rlim_t bytes)
+        {
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            const rlimit limit{bytes, old.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~Limit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+    };
+    {
+        const Limit limit(before.size() + 4); // room for a part of the new text
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "123456789", m_path.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+    }
+    EXPECT_EQ(contents(), before);
+}
+
+// Who may lead the program along a symbolic link: the kernel's rule for
+// sticky, world-writable folders (fs.protected_symlinks), whether or not the
+// system has it on. Each hop is a link in a folder of its own, leading to
+// the next hop, the last to a file of root's.
+struct Hop {
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+};
+
+struct LinkCase {
+    const char *name;
+    std::vector<Hop> hops;
+    bool followed;
+};
+
+const LinkCase kLinkCases[] = {
+    {"another user's link in a sticky world-writable folder", {{01777, 0, kOtherUser}}, false},
+    {"own link in a sticky world-writable folder", {{01777, 0, 0}}, true},
+    {"the folder owner's link", {{01777, kOtherUser, kOtherUser}}, true},
+    {"a third user's link in another user's sticky folder", {{01777, kOtherUser, kThirdUser}}, false},
+    {"another user's link in a folder that is not sticky", {{0777, 0, kOtherUser}}, true},
+    {"another user's link in a sticky folder not writable by all", {{01775, 0, kOtherUser}}, true},
+    {"own link leading on to a planted one", {{0755, 0, 0}, {01777, 0, kOtherUser}}, false},
+    {"planted link leading on to an own one", {{01777, 0, kOtherUser}, {01777, 0, 0}}, false},
+    {"chain of links that may be followed", {{01777, 0, 0}, {01777, kOtherUser, kOtherUser}}, true},
+};
+
+void PrintTo(const LinkCase &c, std::ostream *os) { printCase(c, os); }
+
+class ProfileLink : public ProfileFile, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ProfileLink, FollowsALinkOnlyWhereTheKernelWould)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kNeedsRoot;
+    const std::vector<Hop> &hops = GetParam().hops;
+    const fs::path target = m_dir / "root.ini";
+    const std::string rootsFile = "[Section]\nLanguage=2\n";
+    std::vector<fs::path> links;
+    for (size_t i = 0; i < hops.size(); ++i) {
+        const fs::path folder = m_dir / ("hop" + std::to_string(i));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), hops[i].folderMode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), hops[i].folderOwner, 0), 0);
+        links.push_back(folder / "VXL.ini");
+    }
+    for (size_t i = 0; i < hops.size(); ++i) {
+        fs::create_symlink(i + 1 < links.size() ? links[i + 1] : target, links[i]);
+        ASSERT_EQ(::lchown(links[i].c_str(), hops[i].linkOwner, 0), 0);
+    }
+    const std::string path = links.front().string();
+    const auto targetText = [&] {
+        std::ifstream in(target, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    std::ofstream(target, std::ios::binary) << rootsFile;
+    SetLastError(0);
+    if (GetParam().followed) {
+        EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 7, path.c_str()), 2u);
+        EXPECT_TRUE(WritePrivateProfileStringA("Section", "Language", "1", path.c_str()));
+        EXPECT_EQ(targetText(), "[Section]\nLanguage=1\n");
+    } else {
+        // Reads as no file, and neither the file nor the links change.
+        EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 7, path.c_str()), 7u);
+        EXPECT_FALSE(WritePrivateProfileStringA("Section", "Language", "1", path.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(targetText(), rootsFile);
+    }
+    // A link to a file not there yet: made only where the links may be followed.
+    fs::remove(target);
+    EXPECT_EQ(WritePrivateProfileStringA("Section", "Language", "1", path.c_str()), GetParam().followed);
+    EXPECT_EQ(fs::exists(target), GetParam().followed);
+    for (const fs::path &link : links)
+        EXPECT_TRUE(fs::is_symlink(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileLink, ::testing::ValuesIn(kLinkCases), caseName);
+
+// A file past the bound reads as no file, so a write never takes it there.
+struct BoundCase {
+    const char *name;
+    const char *head; // the file's start; a comment fills it up to `size`
+    size_t size;
+    const char *value;
+    bool written;
+};
+
+constexpr size_t kBound = 1024 * 1024;
+constexpr size_t kNewKey = sizeof "Language=2\n" - 1;
+
+const BoundCase kBoundCases[] = {
+    {"new key one byte past the bound", "[Section]\nwave1=1001\n", kBound - kNewKey + 1, "2", false},
+    {"new key up to the bound", "[Section]\nwave1=1001\n", kBound - kNewKey, "2", true},
+    {"longer value past the bound", "[Section]\nLanguage=1\nwave1=1001\n", kBound, "12", false},
+    {"value of the same length at the bound", "[Section]\nLanguage=1\nwave1=1001\n", kBound, "2", true},
+    {"new section past the bound", "[Other]\nwave1=1001\n", kBound - 5, "2", false},
+};
+
+void PrintTo(const BoundCase &c, std::ostream *os) { printCase(c, os); }
+
+class ProfileBound : public ProfileFile, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(ProfileBound, AWriteNeverTakesTheFilePastTheBound)
+{
+    const BoundCase &c = GetParam();
+    const std::string head = c.head;
+    const std::string before = head + ";" + std::string(c.size - head.size() - 2, 'c') + "\n";
+    ASSERT_EQ(before.size(), c.size);
+    put(before);
+    SetLastError(0);
+    EXPECT_EQ(WritePrivateProfileStringA("Section", "Language", c.value, m_path.c_str()), c.written);
+    if (c.written) {
+        EXPECT_EQ(fs::file_size(m_path), kBound);
+        EXPECT_EQ(GetPrivateProfileIntA("Section", "Language", 7, m_path.c_str()), 2u);
+    } else {
+        EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+        EXPECT_TRUE(contents() == before); // not printed: a megabyte
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileBound, ::testing::ValuesIn(kBoundCases), caseName);
 
 TEST_F(ProfileFile, ALookupSeriesReadsTheFileOnceAndSeesItsOwnWrites)
 {
