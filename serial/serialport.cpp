@@ -326,6 +326,26 @@ UINT CSerialPort::WorkerThreadProc(LPVOID pParam)
     }
 }
 
+// A meter that sends faster than the worker reads (a native USB port knows
+// no line speed) keeps the queue from ever reading empty, and the worker
+// from ever reaching its wait: a close would never be served and a frame
+// never written. So between two bytes the worker serves a close request or
+// a queued frame that is already signalled, in the order of that wait. The
+// look has a zero time-out: it costs a byte nothing when nothing is asked.
+void CSerialPort::ServeSignalledRequests(CSerialPort *port)
+{
+    const HANDLE requests[] = {port->m_hCloseRequest, port->m_hWriteRequest};
+    switch (WaitForMultipleObjects(2, requests, FALSE, 0)) {
+    case WAIT_OBJECT_0:
+        EndWorker(port);
+    case WAIT_OBJECT_0 + 1:
+        FlushPendingWrite(port);
+        break;
+    default:
+        break;
+    }
+}
+
 void CSerialPort::DrainReceivedBytes(CSerialPort *port)
 {
     DWORD errors = 0;
@@ -333,6 +353,7 @@ void CSerialPort::DrainReceivedBytes(CSerialPort *port)
     BYTE byte = 0;
     DWORD count = 0;
 
+    bool afterByte = false;
     for (;;) {
         EnterCriticalSection(&port->m_lock);
         const BOOL queried = ClearCommError(port->m_hPort, &errors, &status);
@@ -341,6 +362,8 @@ void CSerialPort::DrainReceivedBytes(CSerialPort *port)
         // would read on for ever from a device that is gone.
         if (!queried || status.cbInQue == 0)
             return;
+        if (afterByte)
+            ServeSignalledRequests(port);
 
         bool haveByte = false;
         EnterCriticalSection(&port->m_lock);
@@ -360,7 +383,8 @@ void CSerialPort::DrainReceivedBytes(CSerialPort *port)
         LeaveCriticalSection(&port->m_lock);
 
         // A read that ended by its time-out without a byte delivers nothing.
-        if (haveByte && count == 1)
+        afterByte = haveByte && count == 1;
+        if (afterByte)
             port->SendToOwner(WM_SERIAL_BYTE, byte);
     }
 }

@@ -81,6 +81,9 @@ private:
     // Closes the device, if the link holds one, and clears m_hPort.
     static void ReleaseDevice(CSerialPort *port);
     [[noreturn]] static void EndWorker(CSerialPort *port);
+    // Ends the worker on a close request, or writes a queued frame, when
+    // either is signalled already; returns at once otherwise.
+    static void ServeSignalledRequests(CSerialPort *port);
 
     // Guards the write buffer's contents, m_nPendingWriteLength and the
     // write request between QueueWrite and the worker's taking of the frame.

@@ -131,6 +131,57 @@ private:
     std::thread m_thread;
 };
 
+// The meter streams without end and faster than the program reads (a meter
+// on a native USB port, or a pseudo-terminal at full speed: no line speed
+// holds it back), so the link's input queue never reads empty. The safety
+// stop only keeps a program that waits for the stream to end from hanging
+// the test; the meter's StreamCut() tells that it did.
+constexpr auto kStreamSafetyStop = std::chrono::seconds(60);
+constexpr int kWellPastTheSafetyStopMs = 150000;
+
+// Counts the link's one-byte reads: once some have been made the worker is
+// inside its read loop, where the stream keeps it.
+class WorkerReads {
+public:
+    WorkerReads()
+    {
+        win32::SetCommCallHook([count = m_count](const std::string &name) {
+            if (name == "ReadFile")
+                ++*count;
+        });
+    }
+    ~WorkerReads() { win32::SetCommCallHook(nullptr); }
+    size_t Count() const { return *m_count; }
+
+private:
+    std::shared_ptr<std::atomic<size_t>> m_count = std::make_shared<std::atomic<size_t>>(0);
+};
+
+bool StartEndlessStream(testsupport::FakeMeter &meter, const WorkerReads &reads)
+{
+    meter.StartStreaming({0x5A}, std::chrono::milliseconds(0), kStreamSafetyStop);
+    return guitest::WaitFor([&] { return reads.Count() >= 100; });
+}
+
+size_t RequestsFor(const testsupport::FakeMeter &meter, BYTE command)
+{
+    size_t count = 0;
+    for (const auto &frame : meter.Requests())
+        count += frame[2] == command;
+    return count;
+}
+
+// CLOSE COM as a person does it: the port button, or in the reference
+// edition dropping the port list down.
+void ClosePortByHand(QWidget *window)
+{
+#ifdef PM_REFERENCE_EDITION_TESTS
+    portsteps::DropDown(window);
+#else
+    portsteps::ClickPortButton(window);
+#endif
+}
+
 class LinkWaitsTest : public EditionTest {
 protected:
     void SetUp() override
@@ -278,7 +329,76 @@ TEST_F(LinkWaitsTest, PostedEventsRunAndTheProgramEndsWhileBytesKeepArriving)
     EXPECT_TRUE(ShownBoxTexts().empty());
 }
 
+// EXIT in the middle of a stream that never ends: the program ends while
+// the meter still sends.
+TEST_F(LinkWaitsTest, ExitDuringAnEndlessStreamEndsTheProgram)
+{
+    WorkerReads reads;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+        ASSERT_TRUE(StartEndlessStream(meter, reads));
+        portsteps::Click(window, IDOK); // EXIT
+    });
+    EXPECT_FALSE(meter.StreamCut());
+    EXPECT_TRUE(ShownBoxTexts().empty());
+}
+
+// In the middle of a stream that never ends: DOWNLOAD DATA reaches the
+// meter, and the port closes and opens again, its new link taking a command
+// too, all while the meter still sends.
+TEST_F(LinkWaitsTest, DuringAnEndlessStreamACommandReachesTheMeterAndThePortReopens)
+{
+    WorkerReads reads;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+        ASSERT_TRUE(StartEndlessStream(meter, reads));
+        const auto downloadsReach = [&](size_t count) {
+            return guitest::WaitFor([&] { return RequestsFor(meter, CMD_DOWNLOAD) >= count || meter.StreamCut(); },
+                                    kWellPastTheSafetyStopMs) &&
+                   !meter.StreamCut();
+        };
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        EXPECT_TRUE(downloadsReach(1));
+
+        ClosePortByHand(window);
+        portsteps::ClickPortButton(window); // OPEN COM
+        EXPECT_FALSE(meter.StreamCut());
+        EXPECT_EQ(dlg.m_portOpen, 1);
+        EXPECT_NE(dlg.m_port.m_hPort.load(), nullptr);
+        EXPECT_TRUE(ShownBoxTexts().empty()); // no "COM CANN'T OPEN!"
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_port.m_bWorkerRunning.load(); }));
+
+        const size_t readsBefore = reads.Count();
+        ASSERT_TRUE(guitest::WaitFor([&] { return reads.Count() >= readsBefore + 100; }));
+        portsteps::Click(window, IDC_BTN_DOWNLOAD);
+        EXPECT_TRUE(downloadsReach(2));
+        EXPECT_EQ(RequestsFor(meter, CMD_DOWNLOAD), 2u);
+        dlg.EndDialog(IDOK);
+    });
+}
+
 #ifndef PM_REFERENCE_EDITION_TESTS
+// The live-reading poll keeps reaching the meter in the middle of a stream
+// that never ends.
+TEST_F(LinkWaitsTest, ThePollKeepsReachingTheMeterDuringAnEndlessStream)
+{
+    testsupport::AnswerWith(meter, model);
+    guitest::AnswerBoxes(IDOK);
+    WorkerReads reads;
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+        portsteps::Click(window, IDC_BTN_CONNECT);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg.m_connected == 1; }));
+        ASSERT_TRUE(StartEndlessStream(meter, reads));
+        const size_t before = RequestsFor(meter, CMD_LIVE_READING);
+        ASSERT_TRUE(
+            guitest::WaitFor([&] { return RequestsFor(meter, CMD_LIVE_READING) >= before + 3 || meter.StreamCut(); },
+                             kWellPastTheSafetyStopMs));
+        EXPECT_FALSE(meter.StreamCut());
+        dlg.EndDialog(IDOK);
+    });
+}
+
 // The live-reading poll goes on every two seconds while bytes stream in as
 // fast as the line and the program take them.
 TEST_F(LinkWaitsTest, TheLiveReadingPollReachesTheMeterWhileBytesKeepArriving)

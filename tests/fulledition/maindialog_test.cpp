@@ -352,7 +352,7 @@ TEST_F(MainDialogTest, EndingWhileThePortIsOpenAndBytesArriveEndsTheWorkerAndClo
                               dlg.m_port.StartWorker();
                               // The meter sends for as long as it lives: bytes are
                               // still coming as the dialog goes, and after.
-                              meter.StartStreaming(0x55, std::chrono::milliseconds(1));
+                              meter.StartStreaming({0x55}, std::chrono::milliseconds(1));
                               ASSERT_TRUE(guitest::WaitFor([&] { return dlg.bytes > 20; }));
                               QTest::mouseClick(guitest::Control(window, IDOK), Qt::LeftButton);
                           });

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <numeric>
 #include <optional>
 #include <thread>
 
@@ -39,7 +41,10 @@ TEST_F(SerialLinkTest, ARecordWaitingAtWakeUpGivesOneByteMessageEachThenOneEvent
     EXPECT_TRUE(win32::ShownMessageBoxes().empty());
 }
 
-TEST_F(SerialLinkTest, AFrameQueuedDuringAHandlersBoxIsWrittenAfterTheBoxAndTheWaitingBytes)
+// The frame goes out between two bytes, as soon as the box is answered:
+// bytes still waiting do not hold it up (a meter may never stop sending),
+// and are delivered after it, all of them, in order.
+TEST_F(SerialLinkTest, AFrameQueuedDuringAHandlersBoxIsWrittenAfterTheBoxBeforeTheWaitingBytes)
 {
     CSerialPort port;
     OpenAndStart(port);
@@ -64,12 +69,12 @@ TEST_F(SerialLinkTest, AFrameQueuedDuringAHandlersBoxIsWrittenAfterTheBoxAndTheW
     });
     meter.Send({0x01});
     ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 10; }));
-    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_EVENT_CHAR) == 1; }));
 
     EXPECT_EQ(meter.Received(), kDownload);
     const std::vector<Notification> expected = {
-        {WM_SERIAL_BYTE, 0x01, kPort}, {WM_SERIAL_BYTE, 0x11, kPort},    {WM_SERIAL_BYTE, 0x22, kPort},
-        {WM_SERIAL_BYTE, 0x33, kPort}, {WM_SERIAL_EVENT_CHAR, 0, kPort}, {WM_SERIAL_WRITE_DONE, 0, kPort},
+        {WM_SERIAL_BYTE, 0x01, kPort}, {WM_SERIAL_WRITE_DONE, 0, kPort}, {WM_SERIAL_BYTE, 0x11, kPort},
+        {WM_SERIAL_BYTE, 0x22, kPort}, {WM_SERIAL_BYTE, 0x33, kPort},    {WM_SERIAL_EVENT_CHAR, 0, kPort},
     };
     EXPECT_EQ(owner.log, expected);
 }
@@ -345,6 +350,42 @@ TEST_F(SerialLinkTest, BytesArrivingWhileAFrameIsWrittenAreStillDelivered)
     EXPECT_EQ(owner.log.front().message, static_cast<UINT>(WM_SERIAL_WRITE_DONE));
     ASSERT_TRUE(PumpUntil([&] { return meter.Received().size() >= 10; }));
     EXPECT_EQ(meter.Received(), kDownload);
+}
+
+// A meter that sends without end and faster than the worker reads: the
+// input queue never reads empty. A frame queued and then a close request
+// are served between two bytes; every byte read is delivered, in order.
+TEST_F(SerialLinkTest, DuringAnEndlessStreamAFrameIsWrittenAndACloseServedBetweenTwoBytes)
+{
+    CSerialPort port;
+    OpenAndStart(port);
+    // The bytes count up, so that one lost or delivered twice shows. The
+    // safety stop keeps a worker that waits for the stream to end from
+    // hanging the test.
+    Bytes counting(256);
+    std::iota(counting.begin(), counting.end(), 0);
+    meter.StartStreaming(counting, std::chrono::milliseconds(0), std::chrono::seconds(60));
+    const auto pumpWhileStreaming = [&](const std::function<bool()> &done) {
+        return PumpUntil([&] { return done() || meter.StreamCut(); }, std::chrono::seconds(150)) && !meter.StreamCut();
+    };
+    ASSERT_TRUE(pumpWhileStreaming([&] { return owner.Count(WM_SERIAL_BYTE) >= 100; }));
+
+    port.QueueWrite(kDownload.data(), 10);
+    EXPECT_TRUE(pumpWhileStreaming([&] { return owner.Count(WM_SERIAL_WRITE_DONE) == 1; }));
+    const size_t bytesBeforeTheWrite = owner.Count(WM_SERIAL_BYTE);
+    ASSERT_TRUE(pumpWhileStreaming([&] { return owner.Count(WM_SERIAL_BYTE) >= bytesBeforeTheWrite + 100; }));
+
+    port.RequestClose();
+    EXPECT_TRUE(pumpWhileStreaming([&] { return port.m_bWorkerRunning.load() == FALSE; }));
+    EXPECT_EQ(port.m_hPort.load(), nullptr);
+
+    ASSERT_TRUE(meter.WaitForReceived(10));
+    EXPECT_EQ(meter.Received(), kDownload);
+    const Bytes bytes = owner.Bytes();
+    for (size_t i = 1; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], static_cast<uint8_t>(bytes[i - 1] + 1)) << "at byte " << i;
+    EXPECT_EQ(owner.Count(WM_SERIAL_WRITE_DONE), 1u);
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
 }
 
 TEST_F(SerialLinkTest, TheFullEditionTracesOpenStartAndEnd)

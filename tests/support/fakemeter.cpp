@@ -126,16 +126,28 @@ bool FakeMeter::AllSent() const
     return m_outgoing.empty();
 }
 
-void FakeMeter::StartStreaming(uint8_t byte, std::chrono::milliseconds gap)
+void FakeMeter::StartStreaming(Bytes pattern, std::chrono::milliseconds gap, std::chrono::milliseconds limit)
 {
+    if (pattern.empty())
+        throw std::invalid_argument("a stream needs bytes");
     {
         std::lock_guard lock(m_mutex);
         m_streaming = true;
-        m_streamByte = byte;
+        m_streamCut = false;
+        m_streamPattern = std::move(pattern);
+        m_streamOffset = 0;
         m_streamGap = gap;
         m_streamDue = std::chrono::steady_clock::now();
+        m_streamEnd = limit == std::chrono::milliseconds::max() ? std::chrono::steady_clock::time_point::max()
+                                                                : m_streamDue + limit;
     }
     Wake();
+}
+
+bool FakeMeter::StreamCut() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_streamCut;
 }
 
 Bytes FakeMeter::Received() const
@@ -176,14 +188,20 @@ void FakeMeter::Run()
             if (m_stop)
                 return;
             const auto now = Clock::now();
-            // The earliest of the next queued item and the stream's next byte.
-            const auto plan = [&](Clock::time_point due) {
-                if (due <= now) {
-                    wantWrite = true;
-                    return;
-                }
+            if (m_streaming && m_streamEnd <= now) {
+                m_streaming = false;
+                m_streamCut = true;
+            }
+            const auto wakeAt = [&](Clock::time_point due) {
                 const int wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
                 timeout = timeout < 0 ? wait : std::min(timeout, wait);
+            };
+            // The earliest of the next queued item and the stream's next byte.
+            const auto plan = [&](Clock::time_point due) {
+                if (due <= now)
+                    wantWrite = true;
+                else
+                    wakeAt(due);
             };
             if (!m_outgoing.empty())
                 plan(m_outgoing.front().due);
@@ -191,6 +209,9 @@ void FakeMeter::Run()
                 plan(m_streamDue);
             if (wantWrite)
                 timeout = -1;
+            // The safety stop comes also while the line takes nothing.
+            if (m_streaming && m_streamEnd != Clock::time_point::max())
+                wakeAt(m_streamEnd);
         }
         pollfd fds[2] = {{m_master, static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0}, {m_wake, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
@@ -233,8 +254,19 @@ void FakeMeter::Run()
                 m_outgoing.pop_front();
                 m_outgoingOffset = 0;
             }
-            if (m_streaming && m_streamDue <= Clock::now() && ::write(m_master, &m_streamByte, 1) == 1)
-                m_streamDue = Clock::now() + m_streamGap;
+            if (m_streaming && m_streamDue <= Clock::now()) {
+                // One byte after a gap; without one, as much as the line
+                // takes now, and the rest when it has room again.
+                uint8_t burst[4096];
+                const size_t size = m_streamGap.count() > 0 ? 1 : sizeof burst;
+                for (size_t i = 0; i < size; ++i)
+                    burst[i] = m_streamPattern[(m_streamOffset + i) % m_streamPattern.size()];
+                const ssize_t n = ::write(m_master, burst, size);
+                if (n > 0) {
+                    m_streamOffset = (m_streamOffset + static_cast<size_t>(n)) % m_streamPattern.size();
+                    m_streamDue = Clock::now() + m_streamGap;
+                }
+            }
         }
     }
 }

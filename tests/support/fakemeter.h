@@ -54,9 +54,16 @@ public:
     void SendPaced(const Bytes &bytes, std::chrono::milliseconds gap);
     // True once everything queued so far has gone into the line.
     bool AllSent() const;
-    // Sends `byte` again and again, `gap` apart, for as long as the meter
-    // lives: a line that is still busy whenever the program looks.
-    void StartStreaming(uint8_t byte, std::chrono::milliseconds gap);
+    // Sends the bytes of `pattern` one after another, over and over, `gap`
+    // apart, for as long as the meter lives: a line that is still busy
+    // whenever the program looks. With no gap the meter writes as fast as
+    // the line takes the bytes, faster than any program reads them one at a
+    // time. `limit` is a safety stop that keeps a program that waits for the
+    // stream to end from hanging a test: StreamCut() tells whether the
+    // stream ran into it.
+    void StartStreaming(Bytes pattern, std::chrono::milliseconds gap,
+                        std::chrono::milliseconds limit = std::chrono::milliseconds::max());
+    bool StreamCut() const;
 
     Bytes Received() const;
     std::vector<RequestFrame> Requests() const;
@@ -90,9 +97,12 @@ private:
     std::deque<Outgoing> m_outgoing; // in order of due time
     size_t m_outgoingOffset = 0;     // bytes of the front item already written
     bool m_streaming = false;
-    uint8_t m_streamByte = 0;
+    Bytes m_streamPattern;
+    size_t m_streamOffset = 0; // the pattern's next byte
     std::chrono::milliseconds m_streamGap{0};
     std::chrono::steady_clock::time_point m_streamDue;
+    std::chrono::steady_clock::time_point m_streamEnd;
+    bool m_streamCut = false;
     RequestHandler m_handler;
     bool m_stop = false;
     std::thread m_thread;
