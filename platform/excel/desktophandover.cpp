@@ -1,8 +1,13 @@
 #include "excel/desktophandover.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,6 +21,11 @@ namespace excel {
 namespace {
 
 const char kXlsxType[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// How long a call waits for the first answer: about what xdg-mime takes on
+// a desktop that answers, so that a click soon after the start still gets
+// the answer, and short enough not to feel like a freeze where it does not.
+constexpr std::chrono::seconds kFirstAnswerPatience{1};
 
 // The full path of the program `name` in the folders of `searchPath`, or
 // an empty text.
@@ -137,54 +147,64 @@ std::string PathOfEnvironment()
 
 } // namespace
 
+struct DesktopHandOver::Lookup {
+    explicit Lookup(const std::string &searchPath)
+        : searchPath(searchPath), environment(EnvironmentWithPath(searchPath))
+    {
+    }
+
+    // Starts a lookup on a thread of its own, which keeps `lookup` while it
+    // runs. Called with the mutex held and no lookup running.
+    static void Start(const std::shared_ptr<Lookup> &lookup)
+    {
+        lookup->looking = true;
+        std::thread([lookup] {
+            const std::string xdgMime = FindOnPath(lookup->searchPath, "xdg-mime");
+            const bool available = !FindOnPath(lookup->searchPath, "xdg-open").empty() && !xdgMime.empty() &&
+                                   !DefaultProgramFor(xdgMime, lookup->environment, kXlsxType).empty();
+            std::lock_guard lock(lookup->mutex);
+            lookup->available = available;
+            lookup->looking = false;
+            lookup->answered.notify_all();
+        }).detach();
+    }
+
+    const std::string searchPath;
+    const std::vector<std::string> environment; // as given to the programs started
+
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::optional<bool> available;
+    bool looking = false;
+};
+
 DesktopHandOver::DesktopHandOver() : DesktopHandOver(PathOfEnvironment()) {}
 
-DesktopHandOver::DesktopHandOver(const std::string &searchPath)
-    : m_searchPath(searchPath), m_environment(EnvironmentWithPath(searchPath))
+DesktopHandOver::DesktopHandOver(const std::string &searchPath) : m_lookup(std::make_shared<Lookup>(searchPath))
 {
-    std::lock_guard lock(m_mutex);
-    StartLookup();
+    std::lock_guard lock(m_lookup->mutex);
+    Lookup::Start(m_lookup);
 }
 
-DesktopHandOver::~DesktopHandOver()
-{
-    if (m_lookup.joinable())
-        m_lookup.join();
-}
-
-void DesktopHandOver::StartLookup()
-{
-    // Called with the mutex held and no lookup running.
-    if (m_lookup.joinable())
-        m_lookup.join();
-    m_looking = true;
-    m_lookup = std::thread([this] {
-        std::string xdgMime = FindOnPath(m_searchPath, "xdg-mime");
-        bool available = !FindOnPath(m_searchPath, "xdg-open").empty() && !xdgMime.empty() &&
-                         !DefaultProgramFor(xdgMime, m_environment, kXlsxType).empty();
-        std::lock_guard lock(m_mutex);
-        m_available = available;
-        m_looking = false;
-        m_answered.notify_all();
-    });
-}
+DesktopHandOver::~DesktopHandOver() = default;
 
 bool DesktopHandOver::IsAvailable()
 {
-    std::unique_lock lock(m_mutex);
-    m_answered.wait(lock, [this] { return m_available.has_value(); });
-    const bool available = *m_available;
-    if (!m_looking)
-        StartLookup();
+    std::unique_lock lock(m_lookup->mutex);
+    if (!m_lookup->answered.wait_for(lock, kFirstAnswerPatience, [this] { return m_lookup->available.has_value(); }))
+        return !FindOnPath(m_lookup->searchPath, "xdg-open").empty();
+    const bool available = *m_lookup->available;
+    if (!m_lookup->looking)
+        Lookup::Start(m_lookup);
     return available;
 }
 
 bool DesktopHandOver::Open(const std::string &path, LateFailure failedLater)
 {
-    const std::string xdgOpen = FindOnPath(m_searchPath, "xdg-open");
+    const std::string xdgOpen = FindOnPath(m_lookup->searchPath, "xdg-open");
     if (xdgOpen.empty())
         return false;
-    pid_t pid = Spawn(xdgOpen, {"xdg-open", path}, m_environment, -1);
+    pid_t pid = Spawn(xdgOpen, {"xdg-open", path}, m_lookup->environment, -1);
     if (pid < 0)
         return false;
     // xdg-open may wait for the program; reap it whenever it ends.

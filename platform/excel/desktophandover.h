@@ -5,11 +5,8 @@
 
 #include "excel/handover.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace excel {
@@ -22,16 +19,19 @@ public:
     // in the background at once.
     DesktopHandOver();
     explicit DesktopHandOver(const std::string &searchPath);
+    // Does not wait for a lookup that runs: it ends on its own.
     ~DesktopHandOver() override;
     DesktopHandOver(const DesktopHandOver &) = delete;
     DesktopHandOver &operator=(const DesktopHandOver &) = delete;
 
     // The lookup takes the better part of a second (xdg-mime is a shell
-    // script reading the desktop's files), too long for a click to wait. The
-    // answer is kept; only the first call waits for it, while it is not in
-    // yet (the program starts the lookup as it starts). Each call starts a
-    // new lookup in the background, so that a program installed or removed
-    // meanwhile counts from the next call on.
+    // script reading the desktop's files), and on a slow desktop far longer,
+    // too long for a click to wait. The answer is kept; a call before the
+    // first answer is in waits for it a moment at most, and then counts
+    // xdg-open alone, which finds the program itself (a file it cannot open
+    // is told through Open's `failedLater`). Each call starts a new lookup in
+    // the background unless one runs, so that a program installed or
+    // removed meanwhile counts from a later call on.
     bool IsAvailable() override;
     // Runs "xdg-open <path>" without a shell and does not wait for it:
     // xdg-open may run the program until the user closes it. When it ends
@@ -39,16 +39,11 @@ public:
     bool Open(const std::string &path, LateFailure failedLater) override;
 
 private:
-    void StartLookup();
+    struct Lookup;
 
-    std::string m_searchPath;
-    std::vector<std::string> m_environment; // as given to the programs started
-
-    std::mutex m_mutex;
-    std::condition_variable m_answered;
-    std::optional<bool> m_available;
-    bool m_looking = false;
-    std::thread m_lookup;
+    // The lookups share it, so that one that outlives the hand-over (and
+    // the program's statics) touches nothing that has ended.
+    std::shared_ptr<Lookup> m_lookup;
 };
 
 } // namespace excel

@@ -1,5 +1,6 @@
 #include "excel/rowheight.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace excel {
@@ -7,16 +8,18 @@ namespace excel {
 namespace {
 
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
-// Excel's cell: 7 pixels per character of width and 5 of padding, of which
-// the text keeps clear on both sides.
+// Excel's cell, which Gnumeric and LibreOffice take over: 7 pixels per
+// character of width and 5 of padding. Of that the text keeps clear on both
+// sides: Gnumeric's print leaves it about 86 of a cell's 96 pixels.
 constexpr double kDigitPixels = 7;
 constexpr double kCellPadding = 5;
-constexpr double kTextMargin = 6;
+constexpr double kTextMargin = 11;
 // Line heights as parts of the font size: Excel's 15 points for 11, and the
-// taller lines of the East Asian faces (Noto Sans CJK: 1.45).
+// taller lines of the East Asian faces (Noto Sans CJK: 1.45); Gnumeric
+// prints 13.5 and 15 points to a line at 11.
 constexpr double kLatinLine = 15.0 / 11.0;
 constexpr double kWideLine = 1.45;
-constexpr double kBoldWidening = 1.08;
+constexpr double kBoldWidening = 1.12;
 
 // Reads the UTF-8 character at `at` and moves past it; a broken sequence
 // counts as one character of its first byte.
@@ -48,53 +51,44 @@ bool IsWide(char32_t c)
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-// Width in ems, a little above Calibri's and near the wider faces that
-// stand in for it where it is missing.
+// Width in ems, at or a little above that of DejaVu Sans, the widest of the
+// faces that stand in for Calibri where it is missing (Gnumeric prints with
+// it), so that a line never holds more than the estimate lets it.
 double EmWidth(char32_t c)
 {
+    struct Group {
+        std::string_view characters;
+        double width;
+    };
+    // clang-format off
+    static constexpr Group kGroups[] = {
+        {"ijl'",                  0.28},
+        {" ",                     0.32},
+        {"IJ.,:;|/\\",            0.34},
+        {"frt()[]-",              0.42},
+        {"!\"",                   0.46},
+        {"`*_",                   0.5},
+        {"sz",                    0.53},
+        {"c",                     0.55},
+        {"kvxy",                  0.6},
+        {"ABCKRSVXZ",             0.7},
+        {"DGHNOQU&",              0.79},
+        {"w",                     0.82},
+        {"#+<=>^~",               0.84},
+        {"M",                     0.87},
+        {"m%",                    0.98},
+        {"W@",                    1.0},
+    };
+    // clang-format on
     if (IsWide(c))
-        return 1.0;
+        return 1.02;
     if (c >= 0x80)
-        return 0.65;
-    if (c == ' ')
-        return 0.25;
-    switch (c) {
-    case 'i':
-    case 'j':
-    case 'l':
-    case 'I':
-    case '.':
-    case ',':
-    case ':':
-    case ';':
-    case '\'':
-    case '!':
-    case '|':
-        return 0.28;
-    case 'f':
-    case 'r':
-    case 't':
-    case '(':
-    case ')':
-    case '[':
-    case ']':
-    case '-':
-    case '"':
-    case '/':
-        return 0.4;
-    case 'm':
-    case 'w':
-    case 'M':
-    case 'W':
-    case '@':
-    case '%':
-        return 0.92;
-    default:
-        break;
+        return 0.8;
+    for (const Group &group : kGroups) {
+        if (group.characters.find(static_cast<char>(c)) != std::string_view::npos)
+            return group.width;
     }
-    if (c >= 'A' && c <= 'Z')
-        return 0.68;
-    return 0.56;
+    return 0.64; // the other letters, the digits and the rest
 }
 
 } // namespace
@@ -108,8 +102,9 @@ int WrappedLines(std::string_view text, double columnWidth, double fontSize, boo
     const double room = cellPixels - kTextMargin > em ? (cellPixels - kTextMargin) / em : 1.0;
 
     int lines = 1;
-    double line = 0; // ems on the current line, up to its last break
-    double word = 0; // ems of the word being read
+    double line = 0;     // ems on the current line, up to its last break
+    double word = 0;     // ems of the word being read
+    bool hyphen = false; // the character before was a hyphen
     for (size_t at = 0; at < text.size();) {
         char32_t c = NextCharacter(text, at);
         if (c == '\n') {
@@ -117,6 +112,12 @@ int WrappedLines(std::string_view text, double columnWidth, double fontSize, boo
             line = word = 0;
             continue;
         }
+        if (hyphen && !(c >= '0' && c <= '9')) {
+            // A line may break after a hyphen, unless a number follows it.
+            line += word;
+            word = 0;
+        }
+        hyphen = c == '-';
         double width = EmWidth(c);
         if (c == ' ') {
             // A space ends a word; one past the edge only sends the next word down.
@@ -151,7 +152,8 @@ double LinesHeight(std::string_view text, int lines, double fontSize)
     bool wide = false;
     for (size_t at = 0; at < text.size() && !wide;)
         wide = IsWide(NextCharacter(text, at));
-    return lines * fontSize * (wide ? kWideLine : kLatinLine);
+    // A taller row is not one the programs show or print as written.
+    return std::min(lines * fontSize * (wide ? kWideLine : kLatinLine), kMaxRowHeight);
 }
 
 } // namespace excel

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -62,7 +67,10 @@ TEST_F(DesktopHandOverTest, AvailableOnlyWithXdgOpenAndADefaultSpreadsheetProgra
     EXPECT_FALSE(excel::DesktopHandOver(Bin()).IsAvailable());
     Script("xdg-open", "exit 0");
     Script("xdg-mime", "exit 0"); // prints no program
-    EXPECT_FALSE(excel::DesktopHandOver(Bin()).IsAvailable());
+    // Until the look-up has answered, a call may leave finding the program
+    // to xdg-open; once it has, the answer counts.
+    excel::DesktopHandOver none(Bin());
+    EXPECT_TRUE(WaitFor([&] { return !none.IsAvailable(); }));
     Script("xdg-mime", kAnswerCalc);
     EXPECT_TRUE(excel::DesktopHandOver(Bin()).IsAvailable());
 }
@@ -103,6 +111,86 @@ TEST_F(DesktopHandOverTest, AProgramThatEndsWithAnErrorIsToldLater)
 TEST_F(DesktopHandOverTest, OpenFailsWithoutXdgOpen)
 {
     EXPECT_FALSE(excel::DesktopHandOver(Bin()).Open("/tmp/x.xlsx", nullptr));
+}
+
+// A desktop whose look-up does not answer until the test lets it: the
+// stand-in xdg-mime notes that it runs, then waits for a file the test
+// creates at its end (or, should a call hang on the look-up, a watchdog
+// after a limit that only a hung call reaches, so that the test fails
+// rather than hangs).
+class StalledLookUpTest : public DesktopHandOverTest {
+protected:
+    void SetUp() override
+    {
+        DesktopHandOverTest::SetUp();
+        Script("xdg-mime", "echo >> '" + Bin() + "/looking'; while [ ! -e '" + Release() +
+                               "' ]; do sleep 0.05; done; echo calc.desktop");
+        Script("xdg-open", "printf '%s' \"$1\" > '" + Log() + ".tmp' && /bin/mv '" + Log() + ".tmp' '" + Log() + "'");
+        m_watchdog = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; });
+            std::ofstream(Release()) << "\n";
+        });
+    }
+    void TearDown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_watchdog.join();
+    }
+
+    std::string Release() const { return Bin() + "/release"; }
+    bool Released() const { return std::ifstream(Release()).good(); }
+    bool Looking() const { return std::ifstream(Bin() + "/looking").good(); }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_watchdog;
+};
+
+// Without an answer yet a click does not wait for one: with xdg-open there,
+// the file goes to xdg-open, which finds the program itself; without it
+// nothing could take the file.
+TEST_F(StalledLookUpTest, ACallWithoutAnAnswerLeavesTheProgramToXdgOpen)
+{
+    excel::DesktopHandOver desktop(Bin());
+    ASSERT_TRUE(WaitFor([&] { return Looking(); }));
+    EXPECT_TRUE(desktop.IsAvailable());
+    ASSERT_TRUE(desktop.Open("/tmp/x.xlsx", nullptr));
+    EXPECT_TRUE(WaitFor([&] { return ReadLog() == "/tmp/x.xlsx"; }));
+    std::remove((Bin() + "/xdg-open").c_str());
+    EXPECT_FALSE(desktop.IsAvailable());
+    EXPECT_FALSE(Released()) << "the calls waited for the look-up";
+}
+
+TEST_F(StalledLookUpTest, TheHandOversEndDoesNotWaitForTheLookUp)
+{
+    auto desktop = std::make_unique<excel::DesktopHandOver>(Bin());
+    ASSERT_TRUE(WaitFor([&] { return Looking(); }));
+    desktop.reset();
+    EXPECT_FALSE(Released()) << "the hand-over's end waited for the look-up";
+}
+
+// The programs' hand-over is a static object, ended by exit.
+TEST_F(StalledLookUpTest, TheProgramsEndDoesNotWaitForTheLookUp)
+{
+    // Started with posix_spawn as the hand-over starts its programs (the
+    // thread sanitizer does not follow QProcess's way of starting one).
+    std::string probe = HANDOVER_EXIT_PROBE, looking = Bin() + "/looking", path = "PATH=" + Bin();
+    char *argv[] = {probe.data(), looking.data(), nullptr};
+    char *envp[] = {path.data(), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, probe.c_str(), nullptr, nullptr, argv, envp), 0);
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(Looking());
+    EXPECT_FALSE(Released()) << "the program's end waited for the look-up";
 }
 
 } // namespace

@@ -23,9 +23,13 @@
 #include <QTest>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -520,6 +524,54 @@ TEST_F(ReportTest, AProgramThatFailsToStartIsToldAndLeavesNoFile)
     EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - 6), ".xlsx.");
     EXPECT_NE(boxes[0].type & MB_ICONEXCLAMATION, 0u);
     EXPECT_TRUE(std::filesystem::is_empty(reports));
+}
+
+// A desktop whose look-up of the spreadsheet program does not answer until
+// the test lets it (or a watchdog does, after a limit that only a click
+// hung on the look-up reaches): the click does not wait for it, and the
+// report goes to xdg-open, which finds the program itself.
+TEST_F(ReportTest, AClickDoesNotWaitForADesktopThatHasNotAnsweredYet)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const std::string folder = bin.path().toStdString();
+    const std::string release = folder + "/release";
+    WriteScript(bin, "xdg-mime",
+                "echo >> '" + folder + "/looking'; while [ ! -e '" + release +
+                    "' ]; do sleep 0.05; done; echo calc.desktop");
+    WriteScript(bin, "xdg-open",
+                "printf '%s' \"$1\" > '" + folder + "/opened.new' && /bin/mv '" + folder + "/opened.new' '" + folder +
+                    "/opened'");
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; });
+        std::ofstream(release) << "\n";
+    });
+    excel::SetHandOverForTesting(std::make_shared<excel::DesktopHandOver>(folder));
+    bool releasedAtTheClick = true;
+    writeSettings(Settings(0));
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        ASSERT_TRUE(guitest::WaitFor([&] { return QFile::exists(bin.filePath("looking")); }, 60000));
+        FillList(dlg, kThreeRows, 3);
+        ClickSave(window);
+        releasedAtTheClick = QFile::exists(bin.filePath("release"));
+        ASSERT_TRUE(guitest::WaitFor([&] { return QFile::exists(bin.filePath("opened")); }, 60000));
+        dlg.EndDialog(IDOK);
+    });
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(releasedAtTheClick) << "the click waited for the look-up";
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    QFile opened(bin.filePath("opened"));
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Text(ReadBackSheet(opened.readAll().toStdString()), "A1"), "VXL Power Meter Test Report");
 }
 
 // The desktop's own hand-over, as the program has it when no test installs
