@@ -58,16 +58,19 @@ inline std::vector<std::string> LiveLines(QWidget *display)
     return lines;
 }
 
-// Drops `list` down and picks the entry at `row` (the mouse on it, then
-// Return, which the toolkit's list takes also right after a click on another
-// control), or closes it without a choice for -1.
+// Drops `list` down and picks the entry at `row` (moved to with the keys,
+// then Return), or closes it without a choice for -1.
 inline void PickInList(QComboBox *list, int row)
 {
     list->showPopup();
     QAbstractItemView *view = list->view();
+    // The row is reached with the keys, as a person can: a mouse move to
+    // where the pointer already stands (the same row picked by an earlier
+    // test) sends no event, and the pick would then miss its row.
     if (row >= 0) {
-        view->scrollTo(view->model()->index(row, 0));
-        QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int step = 0; step < row; ++step)
+            QTest::keyClick(view, Qt::Key_Down);
     }
     QTest::keyClick(view, row >= 0 ? Qt::Key_Return : Qt::Key_Escape);
 }

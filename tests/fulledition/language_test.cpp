@@ -287,9 +287,9 @@ TEST_F(LanguageTest, APickThatWouldOutgrowTheSettingsFileAppliesForTheRunOnly)
     text += ";" + std::string(1024 * 1024 - 5 - text.size(), 'c') + "\n"; // 4 bytes short of 1 MiB
     writeSettings(text);
     runProgram([&](CDRQDlg &dlg, QWidget *window) {
-        pickLanguage(window, 0);
-        EXPECT_TRUE(guitest::WaitFor([&] { return ControlText(dlg, IDC_BTN_CONNECT) == "连接"; }));
-        EXPECT_EQ(dlg.m_language, 1);
+        pickLanguage(window, 2);
+        EXPECT_TRUE(guitest::WaitFor([&] { return ControlText(dlg, IDC_BTN_CONNECT) == "CONNESSIONE"; }));
+        EXPECT_EQ(dlg.m_language, 2);
         dlg.EndDialog(IDOK);
     });
     EXPECT_TRUE(settings() == text); // not printed: a megabyte
