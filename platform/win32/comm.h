@@ -161,7 +161,12 @@ void SetCommCallHook(std::function<void(const std::string &name)> hook);
 // "tcsetattr" and "tcflush" of CreateFileA, "TIOCMBIS" and "TIOCMBIC" (the
 // modem lines) of SetCommState.
 void FailCommSystemCall(const std::string &name, int errnoValue, int times = 1);
-// Drops planned failures and the hook.
+// Test seam: called, under the seam's lock (the hook must not make comm
+// calls), with the name of each of those system calls and of the terminal
+// queries of the queues: "poll" (the look for a hang-up), "FIONREAD" and
+// "TIOCOUTQ".
+void SetCommSystemCallHook(std::function<void(const std::string &name)> hook);
+// Drops planned failures and the hooks.
 void ResetCommFaults();
 
 } // namespace win32
