@@ -16,8 +16,10 @@
 //   dialog handed the bytes in process);
 // - CPU of an open, idle port: at most 0.5 ms a second more than the same
 //   loop without a port.
-// The figures, their ratios and each goal, met or with what was measured,
-// are printed at the end.
+// Each figure is taken in rounds, the floor and the program one after the
+// other in each, and judged on the median of the rounds' ratios. The
+// figures, their ratios and each goal, met or with what was measured, are
+// printed at the end.
 #include "console/drq.h"
 #include "fulledition/drqdlg.h"
 #include "devicemapfolder.h"
@@ -38,6 +40,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +49,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -276,105 +280,119 @@ struct FloorLink {
     bool opened = false;
 };
 
-struct Side {
-    double bytesPerSecond = 0;
-    Cpu deliveryCpuPerByte; // while delivering as fast as it can
-    Cpu lineCpuPerByte;     // at the line rate
+// The machine's load changes from one second to the next, so each figure
+// is measured in rounds, the floor and the program one after the other in
+// each, and a goal is judged on the median of the rounds' ratios.
+constexpr int kRounds = 5;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A figure of both sides, round by round, with the CPU behind it.
+struct Paired {
+    std::vector<double> floor;
+    std::vector<double> program;
+    std::vector<double> ratio; // program / floor, round by round
+    Cpu floorCpu;              // summed over the rounds
+    Cpu programCpu;
+    void Add(double floorValue, double programValue)
+    {
+        floor.push_back(floorValue);
+        program.push_back(programValue);
+        ratio.push_back(floorValue > 0 ? programValue / floorValue : 0);
+    }
+    bool Measured() const { return !ratio.empty(); }
 };
 
 struct Figures {
-    Side program;
-    Side floor;
+    Paired delivery;        // times the line rate
+    Paired lineCpu;         // us per byte at the line rate
+    Paired download;        // s: the floor's burst plus the receiver's own time, the program's download
+    double receiverSeconds; // the receiver's own time, median
     double idleNoPortMsPerSecond = -1;
     double idleOpenPortMsPerSecond = -1;
-    double downloadSeconds = 0;
-    Cpu downloadCpu; // a download's, mean
-    double floorBurstSeconds = 0;
-    double receiverSeconds = 0;
 } g_figures;
 
-Cpu PerByte(const Cpu &cpu, size_t bytes)
-{
-    const double n = static_cast<double>(bytes);
-    return {cpu.ui / n, cpu.worker / n};
-}
-
+// Sends `bytes` (at once, or one a millisecond) and waits until they have
+// all been counted: the seconds it took and the CPU the link used.
 template <class AnyLink>
-void Delivery(benchmark::State &state, AnyLink &link, Side &side)
+std::pair<double, Cpu> Deliver(AnyLink &link, const testsupport::Bytes &bytes, bool paced)
 {
-    if (!link.opened) {
-        state.SkipWithError("the port did not open");
-        return;
-    }
-    const size_t chunk = static_cast<size_t>(state.range(0));
-    size_t delivered = 0;
-    double seconds = 0;
-    Cpu cpu;
-    for (auto _ : state) {
-        const size_t target = link.Count().Bytes() + chunk;
-        const Cpu before = link.LinkCpu();
-        const auto start = std::chrono::steady_clock::now();
-        link.meter->Send(testsupport::Bytes(chunk, 0x5A));
-        link.Count().RunUntil(target);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += link.LinkCpu() - before;
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        delivered += chunk;
-    }
-    side.bytesPerSecond = static_cast<double>(delivered) / seconds;
-    side.deliveryCpuPerByte = PerByte(cpu, delivered);
-    state.counters["x_line_rate"] = side.bytesPerSecond / kLineBytesPerSecond;
+    const size_t target = link.Count().Bytes() + bytes.size();
+    const Cpu before = link.LinkCpu();
+    const auto start = std::chrono::steady_clock::now();
+    if (paced)
+        link.meter->SendPaced(bytes, std::chrono::milliseconds(1));
+    else
+        link.meter->Send(bytes);
+    link.Count().RunUntil(target);
+    return {SecondsSince(start), link.LinkCpu() - before};
 }
 
-void BM_ProgramDelivery(benchmark::State &state)
+// Both links open at once, each on its own fake meter; the one not measured
+// waits without a time limit.
+bool BothOpen(benchmark::State &state, const Link &link, const FloorLink &floor)
+{
+    if (!link.opened || !floor.opened)
+        state.SkipWithError("a port did not open");
+    return link.opened && floor.opened;
+}
+
+// Bytes delivered per second, 4,096 at a time.
+void BM_Delivery(benchmark::State &state)
 {
     Link link;
-    Delivery(state, link, g_figures.program);
-}
-void BM_FloorDelivery(benchmark::State &state)
-{
-    FloorLink link;
-    Delivery(state, link, g_figures.floor);
-}
-BENCHMARK(BM_FloorDelivery)->Arg(4096)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramDelivery)->Arg(4096)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// One byte every millisecond, a little faster than the line delivers.
-template <class AnyLink>
-void LineRate(benchmark::State &state, AnyLink &link, Side &side)
-{
-    if (!link.opened) {
-        state.SkipWithError("the port did not open");
+    FloorLink floor;
+    if (!BothOpen(state, link, floor))
         return;
-    }
-    const size_t bytes = static_cast<size_t>(state.range(0));
-    Cpu cpu;
-    size_t delivered = 0;
+    const testsupport::Bytes chunk(static_cast<size_t>(state.range(0)), 0x5A);
     for (auto _ : state) {
-        const size_t target = link.Count().Bytes() + bytes;
-        const Cpu before = link.LinkCpu();
-        link.meter->SendPaced(testsupport::Bytes(bytes, 0x5A), std::chrono::milliseconds(1));
-        link.Count().RunUntil(target);
-        cpu += link.LinkCpu() - before;
-        delivered += bytes;
+        const auto [floorSeconds, floorCpu] = Deliver(floor, chunk, false);
+        const auto [programSeconds, programCpu] = Deliver(link, chunk, false);
+        const double bytes = static_cast<double>(chunk.size());
+        g_figures.delivery.Add(bytes / floorSeconds / kLineBytesPerSecond,
+                               bytes / programSeconds / kLineBytesPerSecond);
+        g_figures.delivery.floorCpu += floorCpu;
+        g_figures.delivery.programCpu += programCpu;
     }
-    side.lineCpuPerByte = PerByte(cpu, delivered);
-    state.counters["cpu_us_per_byte"] = side.lineCpuPerByte.Total() * 1e6;
+    state.counters["floor_x_line"] = Median(g_figures.delivery.floor);
+    state.counters["program_x_line"] = Median(g_figures.delivery.program);
+    state.counters["ratio"] = Median(g_figures.delivery.ratio);
 }
+BENCHMARK(BM_Delivery)->Arg(4096)->Iterations(kRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ProgramCpuPerByteAtLineRate(benchmark::State &state)
+// CPU per byte while the meter sends one byte a millisecond, a little faster
+// than the line delivers.
+void BM_CpuPerByteAtLineRate(benchmark::State &state)
 {
     Link link;
-    LineRate(state, link, g_figures.program);
+    FloorLink floor;
+    if (!BothOpen(state, link, floor))
+        return;
+    const testsupport::Bytes bytes(static_cast<size_t>(state.range(0)), 0x5A);
+    for (auto _ : state) {
+        const Cpu floorCpu = Deliver(floor, bytes, true).second;
+        const Cpu programCpu = Deliver(link, bytes, true).second;
+        const double n = static_cast<double>(bytes.size());
+        g_figures.lineCpu.Add(floorCpu.Total() * 1e6 / n, programCpu.Total() * 1e6 / n);
+        g_figures.lineCpu.floorCpu += floorCpu;
+        g_figures.lineCpu.programCpu += programCpu;
+    }
+    state.counters["floor_us_per_byte"] = Median(g_figures.lineCpu.floor);
+    state.counters["program_us_per_byte"] = Median(g_figures.lineCpu.program);
+    state.counters["ratio"] = Median(g_figures.lineCpu.ratio);
 }
-void BM_FloorCpuPerByteAtLineRate(benchmark::State &state)
-{
-    FloorLink link;
-    LineRate(state, link, g_figures.floor);
-}
-BENCHMARK(BM_FloorCpuPerByteAtLineRate)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProgramCpuPerByteAtLineRate)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpuPerByteAtLineRate)->Arg(500)->Iterations(kRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Idle seconds of the dialog's loop: the worker blocks without a time limit
 // and the loop sleeps. The same loop without a port is the reference.
@@ -410,33 +428,48 @@ void BM_IdleOpenPortCpu(benchmark::State &state)
 BENCHMARK(BM_IdleNoPortCpu)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IdleOpenPortCpu)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-constexpr int kDownloadRecords = 1000;
-
-// What the meter answers to the download request.
-testsupport::Bytes DownloadReply(int records)
+// The receiver's own time: the bytes handed to the dialog's byte handler in
+// process, until the download-complete box, the list drawn. False when the
+// rows or the box are missing.
+bool ReceiverOwnTime(const testsupport::Bytes &reply, int records, double &seconds)
 {
-    testsupport::MeterModel model;
-    model.records = testsupport::MeterModel::SampleRecords(records);
-    return model.Answer(testsupport::EncodeRequest(CMD_DOWNLOAD));
+    CCountingDlg &dlg = *g_dialog;
+    dlg.m_list.DeleteAllItems();
+    win32::ClearShownMessageBoxes();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    for (BYTE b : reply)
+        dlg.SendMessage(WM_SERIAL_BYTE, b, 7);
+    QApplication::processEvents();
+    seconds = SecondsSince(start);
+    return dlg.m_list.GetItemCount() == records && !win32::ShownMessageBoxes().empty();
 }
 
 // The download button's request, the meter's records and acknowledgement,
-// each record a row of the list, until the download-complete box.
-void BM_ProgramDownload(benchmark::State &state)
+// each record a row of the list, until the download-complete box; against
+// the floor's time for the meter's reply in one burst plus the receiver's
+// own time for it.
+void BM_Download(benchmark::State &state)
 {
     const int records = static_cast<int>(state.range(0));
     testsupport::MeterModel model;
     model.records = testsupport::MeterModel::SampleRecords(records);
+    const testsupport::Bytes reply = model.Answer(testsupport::EncodeRequest(CMD_DOWNLOAD));
     Link link(&model);
-    if (!link.opened) {
-        state.SkipWithError("the port did not open");
+    FloorLink floor;
+    if (!BothOpen(state, link, floor))
         return;
-    }
     CCountingDlg &dlg = *g_dialog;
     const testsupport::Bytes download = testsupport::EncodeRequest(CMD_DOWNLOAD);
-    double seconds = 0;
-    Cpu cpu;
+    std::vector<double> receiver;
     for (auto _ : state) {
+        const auto [burstSeconds, burstCpu] = Deliver(floor, reply, false);
+        double receiverSeconds = 0;
+        if (!ReceiverOwnTime(reply, records, receiverSeconds)) {
+            state.SkipWithError("the receiver missed rows or the download-complete box");
+            return;
+        }
+
         dlg.m_list.DeleteAllItems();
         win32::ClearShownMessageBoxes();
         const Cpu before = link.LinkCpu();
@@ -446,117 +479,69 @@ void BM_ProgramDownload(benchmark::State &state)
             state.SkipWithError("no download-complete box");
             return;
         }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += link.LinkCpu() - before;
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
+        const double downloadSeconds = SecondsSince(start);
         if (dlg.m_list.GetItemCount() != records) {
             state.SkipWithError("rows missing");
             return;
         }
+        g_figures.download.Add(burstSeconds + receiverSeconds, downloadSeconds);
+        g_figures.download.floorCpu += burstCpu;
+        g_figures.download.programCpu += link.LinkCpu() - before;
+        receiver.push_back(receiverSeconds);
     }
-    g_figures.downloadSeconds = seconds / static_cast<double>(state.iterations());
-    g_figures.downloadCpu = PerByte(cpu, static_cast<size_t>(state.iterations()));
+    g_figures.receiverSeconds = Median(receiver);
+    state.counters["floor_and_receiver_s"] = Median(g_figures.download.floor);
+    state.counters["download_s"] = Median(g_figures.download.program);
+    state.counters["ratio"] = Median(g_figures.download.ratio);
 }
-
-// The same bytes through the floor, sent in one burst.
-void BM_FloorDownloadBurst(benchmark::State &state)
-{
-    FloorLink link;
-    if (!link.opened) {
-        state.SkipWithError("the port did not open");
-        return;
-    }
-    const testsupport::Bytes reply = DownloadReply(static_cast<int>(state.range(0)));
-    double seconds = 0;
-    for (auto _ : state) {
-        const size_t target = link.Count().Bytes() + reply.size();
-        const auto start = std::chrono::steady_clock::now();
-        link.meter->Send(reply);
-        link.Count().RunUntil(target);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-    }
-    g_figures.floorBurstSeconds = seconds / static_cast<double>(state.iterations());
-}
-
-// The receiver's own time: the same bytes handed to the dialog's byte
-// handler in process, until the download-complete box, the list drawn.
-void BM_ReceiverOwnTime(benchmark::State &state)
-{
-    const int records = static_cast<int>(state.range(0));
-    const testsupport::Bytes reply = DownloadReply(records);
-    CCountingDlg &dlg = *g_dialog;
-    double seconds = 0;
-    for (auto _ : state) {
-        dlg.m_list.DeleteAllItems();
-        win32::ClearShownMessageBoxes();
-        QApplication::processEvents();
-        const auto start = std::chrono::steady_clock::now();
-        for (BYTE b : reply)
-            dlg.SendMessage(WM_SERIAL_BYTE, b, 7);
-        QApplication::processEvents();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        if (dlg.m_list.GetItemCount() != records || win32::ShownMessageBoxes().empty()) {
-            state.SkipWithError("rows or the download-complete box missing");
-            return;
-        }
-    }
-    g_figures.receiverSeconds = seconds / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_FloorDownloadBurst)->Arg(kDownloadRecords)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceiverOwnTime)->Arg(kDownloadRecords)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProgramDownload)->Arg(kDownloadRecords)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Download)->Arg(1000)->Iterations(kRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PrintGoals()
 {
     const Figures &f = g_figures;
     const double us = 1e6;
     auto verdict = [](bool measured, bool met) { return !measured ? "NOT MEASURED" : met ? "met" : "NOT MET"; };
-    auto cpuSplit = [&](const char *what, const Cpu &program, const Cpu &floor) {
-        std::printf("    %s, us per byte: program %.1f (worker %.1f, dialog's thread %.1f), floor %.1f (worker "
-                    "%.1f, event loop's thread %.1f)\n",
-                    what, program.Total() * us, program.worker * us, program.ui * us, floor.Total() * us,
-                    floor.worker * us, floor.ui * us);
+    // The CPU behind a figure, per byte and thread, over all rounds.
+    auto cpuSplit = [&](const Paired &paired, size_t bytesPerRound) {
+        const double n = static_cast<double>(paired.ratio.size() * bytesPerRound);
+        std::printf("    CPU per byte, mean of the rounds: program %.1f us (worker %.1f, dialog's thread %.1f), floor "
+                    "%.1f us (worker %.1f, "
+                    "event loop's thread %.1f)\n",
+                    paired.programCpu.Total() * us / n, paired.programCpu.worker * us / n,
+                    paired.programCpu.ui * us / n, paired.floorCpu.Total() * us / n, paired.floorCpu.worker * us / n,
+                    paired.floorCpu.ui * us / n);
+    };
+    auto row = [&](const char *what, const Paired &paired, const char *goal, bool met) {
+        std::printf("%-46s %-10.3g %-10.3g %-8.2f %-8s %s\n", what, Median(paired.floor), Median(paired.program),
+                    Median(paired.ratio), goal, verdict(paired.Measured(), met));
     };
 
-    std::printf("\n%-44s %-10s %-10s %-10s %-8s %s\n", "serial link into the dialog", "floor", "program", "ratio",
-                "goal", "");
+    std::printf("\nserial link into the dialog, medians of %d rounds\n", kRounds);
+    std::printf("%-46s %-10s %-10s %-8s %-8s\n", "", "floor", "program", "ratio", "goal");
 
-    const bool haveDelivery = f.floor.bytesPerSecond > 0 && f.program.bytesPerSecond > 0;
-    const double delivery = haveDelivery ? f.program.bytesPerSecond / f.floor.bytesPerSecond : 0;
-    std::printf("%-44s %-10.1f %-10.1f %-10.2f %-8s %s\n", "delivery, times the 960 B/s line",
-                f.floor.bytesPerSecond / kLineBytesPerSecond, f.program.bytesPerSecond / kLineBytesPerSecond, delivery,
-                ">= 0.9", verdict(haveDelivery, delivery >= 0.9));
-    if (haveDelivery && delivery < 0.9)
-        cpuSplit("CPU while delivering", f.program.deliveryCpuPerByte, f.floor.deliveryCpuPerByte);
+    const double delivery = Median(f.delivery.ratio);
+    row("delivery, times the 960 B/s line", f.delivery, ">= 0.9", delivery >= 0.9);
+    if (f.delivery.Measured() && delivery < 0.9)
+        cpuSplit(f.delivery, 4096);
 
-    const bool haveCpu = f.floor.lineCpuPerByte.Total() > 0 && f.program.lineCpuPerByte.Total() > 0;
-    const double cpu = haveCpu ? f.program.lineCpuPerByte.Total() / f.floor.lineCpuPerByte.Total() : 0;
-    std::printf("%-44s %-10.1f %-10.1f %-10.2f %-8s %s\n", "CPU us per byte at the line rate",
-                f.floor.lineCpuPerByte.Total() * us, f.program.lineCpuPerByte.Total() * us, cpu, "<= 1.1",
-                verdict(haveCpu, cpu <= 1.1));
-    if (haveCpu && cpu > 1.1)
-        cpuSplit("CPU at the line rate", f.program.lineCpuPerByte, f.floor.lineCpuPerByte);
+    const double cpu = Median(f.lineCpu.ratio);
+    row("CPU us per byte at the line rate", f.lineCpu, "<= 1.1", cpu <= 1.1);
+    if (f.lineCpu.Measured() && cpu > 1.1)
+        cpuSplit(f.lineCpu, 500);
 
-    const double budget = f.floorBurstSeconds + f.receiverSeconds;
-    const bool haveDownload = f.downloadSeconds > 0 && f.floorBurstSeconds > 0 && f.receiverSeconds > 0;
-    const double download = haveDownload ? f.downloadSeconds / budget : 0;
-    std::printf("%-44s %-10.3f %-10.3f %-10.2f %-8s %s\n", "1,000-record download, s (floor: burst+receiver)", budget,
-                f.downloadSeconds, download, "<= 1.3", verdict(haveDownload, download <= 1.3));
-    if (haveDownload && download > 1.3)
-        std::printf("    the floor's burst of the same bytes %.3f s, the receiver's own time %.3f s, the download "
-                    "%.3f s: %.3f s more than both; CPU of the download %.3f s (worker %.3f, dialog's thread "
-                    "%.3f)\n",
-                    f.floorBurstSeconds, f.receiverSeconds, f.downloadSeconds, f.downloadSeconds - budget,
-                    f.downloadCpu.Total(), f.downloadCpu.worker, f.downloadCpu.ui);
+    const double download = Median(f.download.ratio);
+    row("1,000-record download s (floor: burst+receiver)", f.download, "<= 1.3", download <= 1.3);
+    if (f.download.Measured() && download > 1.3) {
+        const double rounds = static_cast<double>(f.download.ratio.size());
+        std::printf("    the receiver's own time %.3f s of the floor's figure; CPU of a download %.3f s (worker %.3f, "
+                    "dialog's thread %.3f), of the floor's burst %.3f s\n",
+                    f.receiverSeconds, f.download.programCpu.Total() / rounds, f.download.programCpu.worker / rounds,
+                    f.download.programCpu.ui / rounds, f.download.floorCpu.Total() / rounds);
+    }
 
     const bool haveIdle = f.idleNoPortMsPerSecond >= 0 && f.idleOpenPortMsPerSecond >= 0;
     const double idle = f.idleOpenPortMsPerSecond - f.idleNoPortMsPerSecond;
-    std::printf("%-44s %-10.3f %-10.3f %-+10.3f %-8s %s\n", "idle CPU ms a second (floor: loop, no port)",
+    std::printf("%-46s %-10.3f %-10.3f %-+8.3f %-8s %s\n", "idle CPU ms a second (floor: the loop, no port)",
                 f.idleNoPortMsPerSecond, f.idleOpenPortMsPerSecond, idle, "<= +0.5", verdict(haveIdle, idle <= 0.5));
     if (haveIdle && idle > 0.5)
         std::printf("    an open, idle port costs %.3f ms of CPU a second more than the same loop without one\n", idle);
