@@ -63,4 +63,6 @@ public:
 
 protected:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The default processing takes list-view messages (LVM_*).
+    win32::IgnoredMessages UnhandledMessages() const override { return nullptr; }
 };

@@ -127,11 +127,13 @@ void WindowData::attach(CWnd *object)
     m_attached = object;
     object->m_hWnd = m_hwnd;
     noteHandle(object, m_hwnd);
+    win32::SetIgnoredMessages(m_hwnd, object->UnhandledMessages());
 }
 
 void WindowData::detach()
 {
     if (m_attached) {
+        win32::SetIgnoredMessages(m_hwnd, nullptr);
         noteHandle(m_attached, nullptr);
         m_attached->m_hWnd = nullptr;
         m_attached = nullptr;

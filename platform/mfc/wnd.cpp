@@ -108,6 +108,24 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *re
     return TRUE;
 }
 
+win32::IgnoredMessages CWnd::UnhandledMessages() const
+{
+    // The maps are static tables: reading them from another thread is safe,
+    // and the object itself is never touched there.
+    const mfc::MessageMap *classMap = GetMessageMap();
+    return [classMap](UINT message) {
+        if (message < WM_USER)
+            return false;
+        for (const mfc::MessageMap *map = classMap; map; map = map->base ? map->base() : nullptr) {
+            for (const mfc::MessageMapEntry *entry = map->entries; entry->thunk; ++entry) {
+                if (entry->message == message)
+                    return false;
+            }
+        }
+        return true;
+    };
+}
+
 LRESULT CWnd::Default() { return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)

@@ -82,6 +82,13 @@ protected:
     virtual void PreSubclassWindow() {}
 
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
+    // The messages this window procedure does nothing with, as a test that
+    // any thread may run (win32::SetIgnoredMessages): those of the private
+    // range (WM_USER and up) that no entry of the class's message map
+    // names, since the default processing leaves that range alone. A class
+    // whose WindowProc, OnWndMsg or DefWindowProc acts on messages of that
+    // range outside its map overrides this (null: every message is handled).
+    virtual win32::IgnoredMessages UnhandledMessages() const;
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     // A notification that the parent reflects back to this control.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);

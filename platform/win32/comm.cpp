@@ -49,6 +49,7 @@ struct PlannedFailure {
 std::mutex g_faultMutex;
 std::map<std::string, PlannedFailure> g_faults;
 std::function<void(const std::string &)> g_hook;
+std::function<void(const std::string &)> g_systemCallHook;
 
 // False (with the planned code as last error) when the test wants this call
 // to fail.
@@ -87,6 +88,8 @@ int systemCall(const char *name, Call call)
 {
     {
         std::lock_guard lock(g_faultMutex);
+        if (g_systemCallHook)
+            g_systemCallHook(name);
         auto it = g_systemFaults.find(name);
         if (it != g_systemFaults.end()) {
             const int planned = static_cast<int>(it->second.code);
@@ -207,7 +210,7 @@ public:
         if (lost)
             return true;
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0) {
+        if (systemCall("poll", [&] { return ::poll(&p, 1, 0); }) > 0) {
             readable = p.revents & POLLIN;
             if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
                 lost = true;
@@ -343,6 +346,7 @@ public:
             const ssize_t n = ::write(fd, t.data + t.done, t.length - t.done);
             if (n > 0) {
                 t.done += static_cast<DWORD>(n);
+                outputMayBeQueued = true;
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -362,12 +366,18 @@ public:
     }
 
     // Bytes written but not sent yet. A pseudo-terminal hands them to the
-    // other side at once and reports none.
-    int outputQueued() const
+    // other side at once and reports none. Only our writes put bytes there
+    // (the port is raw, so nothing is echoed, and opened exclusively): the
+    // terminal is asked from a write on until it reports none left, and not
+    // while the link only reads.
+    int outputQueued()
     {
-        int queued = 0;
-        if (::ioctl(fd, TIOCOUTQ, &queued) != 0)
+        if (!outputMayBeQueued)
             return 0;
+        int queued = 0;
+        if (systemCall("TIOCOUTQ", [&] { return ::ioctl(fd, TIOCOUTQ, &queued); }) != 0)
+            return 0;
+        outputMayBeQueued = queued > 0;
         return queued;
     }
 
@@ -451,7 +461,12 @@ public:
     BOOL startTransfer(LPOVERLAPPED ov, char *data, DWORD length, LPDWORD count, bool writing)
     {
         std::unique_lock lock(mutex);
-        if (checkLost())
+        // Bytes in the input queue are the driver's already: a read of them
+        // needs no look at the device. Its hang-up is noticed by the next
+        // query of the queue (ClearCommError), or by the read that finds the
+        // queue empty.
+        const bool fromQueue = !writing && !input.empty();
+        if (fromQueue ? lost : checkLost())
             return fail(ERROR_DEVICE_NOT_CONNECTED);
         std::optional<Transfer> &slot = writing ? write : read;
         if (overlapped && (ov == nullptr || slot))
@@ -483,6 +498,7 @@ public:
     std::optional<Transfer> write;
     std::optional<EventWait> wait;
     std::deque<char> input; // received, not yet read
+    bool outputMayBeQueued = false;
 };
 
 WaitSource::WaitSource(std::shared_ptr<CommDevice> device) : m_device(std::move(device)) {}
@@ -1055,10 +1071,19 @@ BOOL ClearCommError(HANDLE file, LPDWORD errors, LPCOMSTAT status)
     if (dev->checkLost(readable))
         return fail(ERROR_DEVICE_NOT_CONNECTED);
     // Received and not yet read: the queue's bytes and those the terminal
-    // still holds.
+    // still holds. The terminal is asked for its count only when it holds
+    // bytes that a refill of the queue has not taken: a refill that took
+    // less than the queue holds has emptied it.
     int held = 0;
-    if (readable && ((dev->receive() < 0 && errno != EAGAIN) || ::ioctl(dev->fd, FIONREAD, &held) != 0))
-        return dev->failFromErrno();
+    if (readable) {
+        const bool refill = dev->input.empty();
+        const ssize_t taken = dev->receive();
+        if (taken < 0 && errno != EAGAIN)
+            return dev->failFromErrno();
+        const bool emptied = refill && taken >= 0 && static_cast<size_t>(taken) < kInputQueueSize;
+        if (!emptied && systemCall("FIONREAD", [&] { return ::ioctl(dev->fd, FIONREAD, &held); }) != 0)
+            return dev->failFromErrno();
+    }
     if (errors)
         *errors = 0;
     if (status) {
@@ -1095,6 +1120,12 @@ void SetProcessFolderForTesting(const std::string &folder)
     g_processFolder = folder.empty() ? "/proc" : folder;
 }
 
+void SetCommSystemCallHook(std::function<void(const std::string &name)> hook)
+{
+    std::lock_guard lock(g_faultMutex);
+    g_systemCallHook = std::move(hook);
+}
+
 void ResetCommFaults()
 {
     std::lock_guard lock(g_faultMutex);
@@ -1102,6 +1133,7 @@ void ResetCommFaults()
     g_systemFaults.clear();
     g_hook = nullptr;
     g_processFolder = "/proc";
+    g_systemCallHook = nullptr;
 }
 
 } // namespace win32

@@ -167,7 +167,12 @@ void FailCommSystemCall(const std::string &name, int errnoValue, int times = 1);
 // `folder` in place of /proc (a tree of <pid>/fd/<n> links and
 // <pid>/fdinfo/<n> files, as the kernel shows them); empty for /proc.
 void SetProcessFolderForTesting(const std::string &folder);
-// Drops planned failures, the hook and the process folder.
+// Test seam: called, under the seam's lock (the hook must not make comm
+// calls), with the name of each of those system calls and of the terminal
+// queries of the queues: "poll" (the look for a hang-up), "FIONREAD" and
+// "TIOCOUTQ".
+void SetCommSystemCallHook(std::function<void(const std::string &name)> hook);
+// Drops planned failures, the hooks and the process folder.
 void ResetCommFaults();
 
 } // namespace win32

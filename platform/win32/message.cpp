@@ -25,6 +25,7 @@ struct PendingSend {
 struct Window {
     win32::WindowProcedure *procedure;
     std::thread::id owner;
+    win32::IgnoredMessages ignores; // null: every message is handled
 };
 
 struct ThreadQueue {
@@ -74,15 +75,19 @@ LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    const Window window = it->second;
     const auto self = std::this_thread::get_id();
-    if (window.owner == self) {
+    if (it->second.owner == self) {
+        win32::WindowProcedure *procedure = it->second.procedure;
         lock.unlock();
-        return window.procedure->WindowProc(msg, wParam, lParam);
+        return procedure->WindowProc(msg, wParam, lParam);
     }
-
+    // The owner's thread would only run a procedure that does nothing with
+    // the message and answers 0: answer it here, without the two thread
+    // switches of a hand-over.
+    if (it->second.ignores && it->second.ignores(msg))
+        return 0;
     PendingSend send{hWnd, msg, wParam, lParam};
-    ThreadQueue &queue = g_queues[window.owner];
+    ThreadQueue &queue = g_queues[it->second.owner];
     queue.sends.push_back(&send);
     std::function<void()> wake;
     if (!queue.wakePending && queue.wake) {
@@ -209,8 +214,16 @@ HWND RegisterWindow(WindowProcedure *procedure)
     std::lock_guard lock(g_mutex);
     HWND hWnd = reinterpret_cast<HWND>(g_nextHandle);
     g_nextHandle += 4;
-    g_windows[hWnd] = Window{procedure, std::this_thread::get_id()};
+    g_windows[hWnd] = Window{procedure, std::this_thread::get_id(), nullptr};
     return hWnd;
+}
+
+void SetIgnoredMessages(HWND hWnd, IgnoredMessages ignores)
+{
+    std::lock_guard lock(g_mutex);
+    auto it = g_windows.find(hWnd);
+    if (it != g_windows.end())
+        it->second.ignores = std::move(ignores);
 }
 
 void UnregisterWindow(HWND hWnd)

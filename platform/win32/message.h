@@ -121,6 +121,18 @@ HWND RegisterWindow(WindowProcedure *procedure);
 // Destroys the window: sends that wait for it fail, later sends fail at once.
 // A handle is never reused for another window.
 void UnregisterWindow(HWND hWnd);
+// The messages a window's procedure does nothing with, answering 0 (no
+// handler takes them and the default processing ignores them). A send of
+// one of them from another thread is answered 0 at once on the sender's
+// side: the window's thread would only have run that procedure. Sends from
+// the window's own thread, and sends to a window that is gone, go as
+// always. The test runs on the sending thread under the registry's lock:
+// it may read only what does not change (a class's static tables) and must
+// neither send nor wait. The window's thread sets it whenever the object
+// behind the window changes; null (as registered) means every message is
+// handled.
+using IgnoredMessages = std::function<bool(UINT msg)>;
+void SetIgnoredMessages(HWND hWnd, IgnoredMessages ignores);
 
 // Called (from any thread) when a message has been queued for the calling
 // thread's windows and no earlier wake-up of that thread is outstanding; the

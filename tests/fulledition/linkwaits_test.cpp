@@ -73,8 +73,11 @@ public:
     Flood(testsupport::FakeMeter &meter, CSerialPort &link, Bytes burst, Pace pace, HWND owner = nullptr) : m_pace(pace)
     {
         if (pace == Pace::UntilWorkerWaits) {
+            // The hook runs on the worker while m_thread is still being
+            // assigned here: it compares with the id the flood's thread
+            // notes itself before its first comm call.
             win32::SetCommCallHook([this](const std::string &name) {
-                if (std::this_thread::get_id() != m_thread.get_id())
+                if (std::this_thread::get_id() != m_floodThread.load())
                     m_workerWaits = name == "WaitCommEvent";
             });
         }
@@ -96,6 +99,7 @@ public:
 private:
     void run(testsupport::FakeMeter &meter, CSerialPort &link, const Bytes &burst, HWND owner)
     {
+        m_floodThread = std::this_thread::get_id();
         const auto safetyStop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         auto stopped = [&] { return m_stop || (owner && !IsWindow(owner)); };
         while (!stopped()) {
@@ -124,6 +128,7 @@ private:
     }
 
     const Pace m_pace;
+    std::atomic<std::thread::id> m_floodThread;
     std::atomic<bool> m_workerWaits{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cut{false};

@@ -3,6 +3,7 @@
 #include "dialogrun.h"
 
 #include "mfc/dialogwindow.h"
+#include "win32/error.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,45 @@ TEST_F(FrameworkTest, ASendFromAnotherThreadWaitsForTheHandlerAlsoWhileABoxIsOpe
     });
     EXPECT_EQ(replied.load(), 8);
     EXPECT_EQ(dlg.userMessages, std::vector<WPARAM>{7});
+}
+
+// A message that no handler of the dialog takes (its default processing
+// does nothing with it) is answered from another thread without the
+// dialog's thread, which here does not serve sends at all; one that a
+// handler takes still waits for that handler on the dialog's thread; once
+// the dialog is gone, either send fails at once.
+TEST_F(FrameworkTest, ASendFromAnotherThreadThatNoHandlerTakesIsAnsweredWithoutTheDialog)
+{
+    CTestDlg dlg;
+    HWND hwnd = nullptr;
+    auto send = [&](UINT message, WPARAM wParam) {
+        return std::async(std::launch::async, [=] {
+            SetLastError(0);
+            const LRESULT result = SendMessageA(hwnd, message, wParam, 0);
+            return std::pair{result, GetLastError()};
+        });
+    };
+    auto serveUntil = [](auto &sent) {
+        while (sent.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            win32::WaitAndServeSentMessages(10);
+        return sent.get();
+    };
+    RunDialog(dlg, [&](QWidget *) {
+        hwnd = dlg.m_hWnd;
+        auto unhandled = send(WM_T_USER + 1, 5);
+        EXPECT_EQ(unhandled.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << "the send waited for the dialog's thread";
+        EXPECT_EQ(serveUntil(unhandled), std::pair(LRESULT{0}, DWORD{0}));
+
+        auto handled = send(WM_T_USER, 7);
+        EXPECT_EQ(serveUntil(handled), std::pair(LRESULT{8}, DWORD{0}));
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.userMessages, std::vector<WPARAM>{7});
+    for (UINT message : {UINT{WM_T_USER + 1}, UINT{WM_T_USER}}) {
+        auto gone = send(message, 1);
+        EXPECT_EQ(gone.get(), std::pair(LRESULT{0}, DWORD{ERROR_INVALID_WINDOW_HANDLE})) << message;
+    }
 }
 
 // Threads send without a pause, so that a send is always waiting: the

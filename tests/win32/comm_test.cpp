@@ -24,6 +24,8 @@
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -662,6 +664,59 @@ TEST_F(CommTest, BytesReadOneAtATimeComeInOrderFromFewReadsOfTheTerminal)
     EXPECT_EQ(received, sent);
     EXPECT_LT(ReadCallsOfThisThread() - readsBefore, 50);
     CloseHandle(overlapped.hEvent);
+    CloseHandle(port);
+}
+
+// The worker's loop per byte (the queue's count, then one byte) looks once
+// at the device for its hang-up and, while no write has left bytes behind,
+// never asks the terminal for its output queue; the counts stay those of the
+// bytes not read yet, and a hang-up with bytes still queued is noticed at
+// the next look.
+TEST_F(CommTest, EachByteTakenFromTheQueueLooksOnceAtTheDevice)
+{
+    HANDLE port = openPort("COM7");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS timeouts{1000, 1000, 1000, 1000, 1000};
+    ASSERT_TRUE(SetCommTimeouts(port, &timeouts));
+    constexpr DWORD kCount = 200;
+    constexpr DWORD kBeforeUnplug = 120;
+    Bytes sent(kCount);
+    for (DWORD i = 0; i < kCount; ++i)
+        sent[i] = static_cast<uint8_t>(i * 3);
+    meter.Send(sent);
+    ASSERT_EQ(waitForInQueue(port, kCount), kCount);
+
+    std::mutex callsMutex;
+    std::map<std::string, int> calls;
+    win32::SetCommSystemCallHook([&](const std::string &name) {
+        std::lock_guard lock(callsMutex);
+        ++calls[name];
+    });
+    OVERLAPPED overlapped{};
+    Bytes received;
+    for (;;) {
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(port, &errors, &status))
+            break;
+        EXPECT_EQ(status.cbInQue, kCount - received.size());
+        EXPECT_EQ(status.cbOutQue, 0u);
+        ASSERT_GT(status.cbInQue, 0u) << "the hang-up was not noticed";
+        BYTE byte = 0;
+        DWORD count = 0;
+        ASSERT_TRUE(ReadFile(port, &byte, 1, &count, &overlapped));
+        ASSERT_EQ(count, 1u);
+        received.push_back(byte);
+        if (received.size() == kBeforeUnplug) {
+            std::lock_guard lock(callsMutex);
+            EXPECT_EQ(calls["poll"], static_cast<int>(kBeforeUnplug));
+            EXPECT_EQ(calls["TIOCOUTQ"], 0);
+            meter.Unplug();
+        }
+    }
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ(received, Bytes(sent.begin(), sent.begin() + kBeforeUnplug));
+    win32::SetCommSystemCallHook(nullptr);
     CloseHandle(port);
 }
 

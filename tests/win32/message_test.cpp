@@ -130,6 +130,49 @@ TEST(SendMessage, ASendWaitingWhenTheWindowIsDestroyedFails)
     EXPECT_EQ(window.last, 0u);
 }
 
+// A window whose procedure is known to ignore a message: a send of it from
+// another thread is answered 0 at once, while the owner serves nothing; the
+// messages it handles still wait for the procedure on the owner's thread, a
+// send from the owner's thread still calls the procedure, and once the
+// window is gone every send fails at once.
+TEST(SendMessage, AMessageTheWindowIgnoresIsAnsweredOnTheSendersSide)
+{
+    RecordingWindow window;
+    HWND hwnd = win32::RegisterWindow(&window);
+    win32::SetIgnoredMessages(hwnd, [](UINT msg) { return msg == WM_USER + 8; });
+    auto send = [&](UINT msg) {
+        return std::async(std::launch::async, [=] {
+            SetLastError(0);
+            const LRESULT result = SendMessageA(hwnd, msg, 3, 0);
+            return std::pair{result, GetLastError()};
+        });
+    };
+
+    auto ignored = send(WM_USER + 8);
+    ASSERT_EQ(ignored.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(ignored.get(), std::pair(LRESULT{0}, DWORD{0}));
+    EXPECT_EQ(window.last, 0u);
+
+    auto handled = send(WM_USER + 9);
+    EXPECT_EQ(serveUntil(handled), std::pair(LRESULT{6}, DWORD{0}));
+    EXPECT_EQ(window.last, WM_USER + 9u);
+    EXPECT_EQ(window.thread, std::this_thread::get_id());
+
+    EXPECT_EQ(SendMessageA(hwnd, WM_USER + 8, 5, 0), 10);
+    EXPECT_EQ(window.last, WM_USER + 8u);
+
+    // Null: every message is handled again.
+    win32::SetIgnoredMessages(hwnd, nullptr);
+    window.last = 0;
+    auto again = send(WM_USER + 8);
+    EXPECT_EQ(serveUntil(again), std::pair(LRESULT{6}, DWORD{0}));
+    EXPECT_EQ(window.last, WM_USER + 8u);
+
+    win32::SetIgnoredMessages(hwnd, [](UINT) { return true; });
+    win32::UnregisterWindow(hwnd);
+    EXPECT_EQ(send(WM_USER + 8).get(), std::pair(LRESULT{0}, DWORD{ERROR_INVALID_WINDOW_HANDLE}));
+}
+
 TEST(MessageBox, IsRecordedWithItsThreadAndAnsweredByTheResponder)
 {
     win32::RecordShownMessageBoxes(true);
