@@ -1,6 +1,10 @@
 #include "console/editlistctrl.h"
 
+#include "console/protocol.h"
 #include "mfc/afxassert.h"
+
+#include <algorithm>
+#include <optional>
 
 BEGIN_MESSAGE_MAP(CItemEdit, CEdit)
     ON_WM_WINDOWPOSCHANGING()
@@ -23,6 +27,109 @@ BEGIN_MESSAGE_MAP(CEditListCtrl, CListCtrl)
     ON_WM_SETFOCUS()
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CEditListCtrl::OnCustomDraw)
 END_MESSAGE_MAP()
+
+namespace {
+
+// Numbers the meter gives its records: 16 bits.
+constexpr int kHighestRecordNumber = 0xFFFF;
+
+} // namespace
+
+int CEditListCtrl::InsertItem(int item, LPCSTR text) { return InsertItem(item, text, 0); }
+
+int CEditListCtrl::InsertItem(int item, LPCSTR text, int image)
+{
+    const int count = GetItemCount();
+    const int row = CListCtrl::InsertItem(item, text, image);
+    if (row < 0 || m_numberRowsStale)
+        return row;
+    // Rows from the new one down have moved by one (written without a
+    // branch, so that the compiler runs the loop over several at once).
+    if (row < count) {
+        const auto end = m_numberRows.begin() + m_highestNumber + 1;
+        for (auto first = m_numberRows.begin(); first != end; ++first)
+            *first += *first >= row;
+    }
+    NoteNumberRow(text, row);
+    return row;
+}
+
+BOOL CEditListCtrl::SetItemText(int item, int subItem, LPCSTR text)
+{
+    const BOOL set = CListCtrl::SetItemText(item, subItem, text);
+    if (set && subItem == 0)
+        m_numberRowsStale = true;
+    return set;
+}
+
+BOOL CEditListCtrl::DeleteAllItems()
+{
+    const BOOL deleted = CListCtrl::DeleteAllItems();
+    if (deleted) {
+        ForgetNumberRows();
+        m_numberRowsStale = false;
+    }
+    return deleted;
+}
+
+// Inserting or deleting the first column moves other texts into the labels.
+int CEditListCtrl::InsertColumn(int column, LPCSTR heading, int format, int width, int subItem)
+{
+    const int inserted = CListCtrl::InsertColumn(column, heading, format, width, subItem);
+    if (inserted >= 0 && GetItemCount() > 0)
+        m_numberRowsStale = true;
+    return inserted;
+}
+
+BOOL CEditListCtrl::DeleteColumn(int column)
+{
+    const BOOL deleted = CListCtrl::DeleteColumn(column);
+    if (deleted && GetItemCount() > 0)
+        m_numberRowsStale = true;
+    return deleted;
+}
+
+int CEditListCtrl::FindNumber(int number)
+{
+    const int count = GetItemCount();
+    if (number < 0 || number > kHighestRecordNumber) {
+        for (int row = 0; row < count; ++row) {
+            if (ReadShownNumber(GetItemText(row, 0)) == number)
+                return row;
+        }
+        return -1;
+    }
+    if (m_numberRowsStale) {
+        ForgetNumberRows();
+        for (int row = 0; row < count; ++row)
+            NoteNumberRow(GetItemText(row, 0), row);
+        m_numberRowsStale = false;
+    }
+    return number <= m_highestNumber ? m_numberRows[static_cast<size_t>(number)] : -1;
+}
+
+void CEditListCtrl::NoteNumberRow(const char *label, int row)
+{
+    // Only a number written as the list writes record numbers can be found;
+    // a text the list holds for a label that is not valid UTF-8 differs from
+    // it, but never in a way that makes it such a number.
+    const std::optional<int> number = ReadShownNumber(label ? label : "");
+    if (!number || *number < 0 || *number > kHighestRecordNumber)
+        return;
+    if (m_numberRows.empty())
+        m_numberRows.assign(kHighestRecordNumber + 1, -1);
+    int &first = m_numberRows[static_cast<size_t>(*number)];
+    if (first < 0 || first > row)
+        first = row;
+    m_highestNumber = std::max(m_highestNumber, *number);
+}
+
+void CEditListCtrl::ForgetNumberRows()
+{
+    if (m_highestNumber >= 0)
+        std::fill(m_numberRows.begin(), m_numberRows.begin() + m_highestNumber + 1, -1);
+    m_highestNumber = -1;
+}
 
 void CEditListCtrl::PreSubclassWindow()
 {

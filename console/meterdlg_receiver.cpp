@@ -80,16 +80,17 @@ void CMeterDlg::DispatchFrame()
     const std::string wavelength = RecordWavelengthText(record.waveIndex);
     const std::string dateTime = FormatRecordDateTime(record);
 
-    // A record already shown in the row where it belongs (the meter sent it
-    // again, say for a second download request while the first was still
-    // coming in) takes that row over instead of adding a second one. A list
-    // holding fewer rows than the number asks for appends the item: the
-    // cells go to the row the insertion made, so none of them is lost.
+    // A record whose number a row already shows (the meter sent it again,
+    // say for a second download request while the first was still coming
+    // in) takes that row over instead of adding a second one, wherever the
+    // row is: after a gap in the numbers, records sit above the row their
+    // number names. A new number is inserted where its number names; a list
+    // holding fewer rows appends it, and the cells go to the row the
+    // insertion made, so none of them is lost.
     const std::string number = FormatRecordNumber(record.number);
-    const int belongs = record.number - 1;
-    int row = belongs;
-    if (belongs >= m_list.GetItemCount() || number != static_cast<const char *>(m_list.GetItemText(belongs, 0)))
-        row = m_list.InsertItem(belongs, number.c_str(), 0);
+    int row = m_list.FindNumber(record.number);
+    if (row < 0)
+        row = m_list.InsertItem(record.number - 1, number.c_str(), 0);
     if (row < 0)
         return;
     const bool hasReference = record.referenceFlag != 0;

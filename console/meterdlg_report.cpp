@@ -2,13 +2,12 @@
 // workbook through automation and handed to the user to save or print.
 #include "console/meterdlg.h"
 
+#include "console/protocol.h"
 #include "excel/excel.h"
 #include "ole/afxdisp.h"
 #include "resources/resource.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -49,14 +48,13 @@ const struct {
 // puts the wavelength and the readings before the date.
 const int kSubItemOfSheetColumn[] = {2, 4, 5, 3, 1, 6};
 
-// The number cell of a data row: the number that the row's first cell
-// shows. The user may have edited it; text that does not begin with a number
-// counts as 0, as typed numbers do elsewhere, and a number beyond the cell's
-// 32 bits is held at its limit.
-long ReportedNumber(const char *text)
+// The number cell of a data row holds what the row's first cell shows: a
+// number where that is a number written plainly, which the number cell then
+// shows as typed; any other text the user typed there goes in as typed.
+COleVariant NumberCell(const char *text)
 {
-    const long long value = std::strtoll(text, nullptr, 10);
-    return static_cast<long>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    const std::optional<int> number = ReadShownNumber(text);
+    return number ? COleVariant(static_cast<long>(*number)) : COleVariant(text);
 }
 
 } // namespace
@@ -145,8 +143,7 @@ void CMeterDlg::OnSaveOrPrint()
     // number, and each record keeps its own number beside its readings.
     for (int i = 0; i < m_list.GetItemCount(); ++i) {
         const long row = i + 7;
-        const CString number = m_list.GetItemText(i, 0);
-        range.put_Item(COleVariant(row), COleVariant(1L), COleVariant(ReportedNumber(number)));
+        range.put_Item(COleVariant(row), COleVariant(1L), NumberCell(m_list.GetItemText(i, 0)));
         for (long column = 2; column <= 7; ++column) {
             const CString text = m_list.GetItemText(i, kSubItemOfSheetColumn[column - 2]);
             range.put_Item(COleVariant(row), COleVariant(column), COleVariant(static_cast<const char *>(text)));

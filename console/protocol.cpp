@@ -1,8 +1,10 @@
 #include "console/protocol.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -156,6 +158,16 @@ LiveReading DecodeLiveReading(const int (&rxBuf)[RX_BUFFER_SIZE])
 int WaveAt(const int *table, int tableSize, int index) { return index >= 0 && index < tableSize ? table[index] : 0; }
 
 std::string FormatRecordNumber(int number) { return Printf("%d", number); }
+
+std::optional<int> ReadShownNumber(const char *text)
+{
+    // The conversion takes blanks, a plus and leading zeros too; only a text
+    // that the number gives back as it stands shows that number.
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value < INT_MIN || value > INT_MAX || FormatRecordNumber(static_cast<int>(value)) != text)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
 
 std::string FormatRecordDateTime(const StoredRecord &record)
 {

@@ -8,6 +8,7 @@
 #include "win32/types.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // Request frame, host to meter: always 10 bytes,
@@ -103,6 +104,10 @@ int WaveAt(const int *table, int tableSize, int index);
 
 // Cell texts of a record list row.
 std::string FormatRecordNumber(int number);
+// The number a text shows where it is written as FormatRecordNumber writes
+// one (digits, a minus before a negative number; no plus, blank or leading
+// zero) within an int; nothing for any other text.
+std::optional<int> ReadShownNumber(const char *text);
 std::string FormatRecordDateTime(const StoredRecord &record);
 // The full edition's wavelength cell: index 19 reads as the configured
 // wavelength plus half a nanometre.

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -488,6 +490,54 @@ TEST_F(EditListTest, ALabelEditTheListStartsByItselfGoesOverTheCurrentCellAndSto
         typeAndEnd(list, "99", Qt::Key_Return);
         QTRY_COMPARE(isEditing(list), false);
         EXPECT_EQ(list.GetItemText(1, 0), "2");
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(EditListTest, ANumberIsFoundInTheFirstRowThatShowsItWhateverWasDoneToTheRows)
+{
+    runProgram([](CDRQDlg &dlg, QWidget *) {
+        CEditListCtrl &list = dlg.m_list;
+        const char *const labels[] = {"1", "2", "3", "65535", "65536", "-3", "007", "A-5", ""};
+        const int numbers[] = {1, 2, 3, 65535, 65536, -3, 7, 5, 0};
+        const int kinds = static_cast<int>(std::size(labels));
+        const auto firstShowing = [&](int number) {
+            for (int row = 0; row < list.GetItemCount(); ++row) {
+                if (list.GetItemText(row, 0) == std::to_string(number).c_str())
+                    return row;
+            }
+            return -1;
+        };
+        // Rows inserted anywhere, labels and other texts changed, a column
+        // put in front of the first and taken away, the list emptied: in a fixed
+        // random order, with look-ups now after one change, now after many.
+        std::mt19937 random(19);
+        const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        int columnsInFront = 0;
+        for (int step = 0; step < 3000; ++step) {
+            const int count = list.GetItemCount();
+            const char *label = labels[pick(kinds)];
+            const int action = pick(100);
+            if (action == 0) {
+                list.DeleteAllItems();
+            } else if (action == 1 || action == 2) {
+                // A first column put in front, then taken away again.
+                if (columnsInFront == 0)
+                    list.InsertColumn(0, "Front", LVCFMT_LEFT, 50);
+                else
+                    list.DeleteColumn(0);
+                columnsInFront = 1 - columnsInFront;
+            } else if (action < 50) {
+                const int row = list.InsertItem(pick(count + 3), label, 0);
+                list.SetItemText(row, 1, labels[pick(kinds)]);
+            } else if (count > 0) {
+                list.SetItemText(pick(count), pick(2), label);
+            }
+            if (pick(3) == 0) {
+                for (int number : numbers)
+                    ASSERT_EQ(list.FindNumber(number), firstShowing(number)) << "step " << step << ", " << number;
+            }
+        }
         dlg.EndDialog(IDOK);
     });
 }

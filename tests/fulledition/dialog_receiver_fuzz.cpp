@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 extern "C" int LLVMFuzzerRunDriver(int *argc, char ***argv, int (*callback)(const uint8_t *data, size_t size));
 
@@ -44,6 +46,13 @@ int FeedOneInput(const uint8_t *data, size_t size)
     // address sanitizer).
     if (dlg.m_rxCount < 0 || dlg.m_rxCount >= RX_BUFFER_SIZE)
         __builtin_trap();
+    // A record whose number a row shows takes that row over: no number is
+    // listed twice, whatever the order and gaps of the numbers.
+    std::unordered_set<std::string> numbers;
+    for (int row = 0; row < dlg.m_list.GetItemCount(); ++row) {
+        if (!numbers.insert(static_cast<const char *>(dlg.m_list.GetItemText(row, 0))).second)
+            __builtin_trap();
+    }
     return 0;
 }
 

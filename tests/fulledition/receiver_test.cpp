@@ -4,6 +4,7 @@
 #include "dialogbytes.h"
 #include "vxlprogramtest.h"
 
+#include "cellsteps.h"
 #include "devicemapfolder.h"
 #include "fakemeter.h"
 #include "meter_model.h"
@@ -249,6 +250,100 @@ TEST_F(ReceiverTest, EveryRecordBetweenJunkAndGarbledFramesBecomesItsOwnRowOnce)
             EXPECT_EQ(dlg.m_inFrame, 0) << c.name;
         }
         EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    });
+}
+
+// A record of a download pass: pass 1 is measured at minute 1, pass 2 at
+// minute 2, so that a row tells which pass wrote it.
+struct Listed {
+    int number;
+    BYTE pass;
+};
+
+Bytes Passes(const std::vector<Listed> &records)
+{
+    Bytes stream;
+    for (const Listed &r : records) {
+        const Bytes frame = EncodeStoredRecord(make(r.number, 0, -10.0f, {24, 1, 1, 0, r.pass}, 0, 0.0f));
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    return stream;
+}
+
+Cells ListedRow(const std::string &shown, BYTE pass)
+{
+    return {shown, "2024-01-01  00:0" + std::to_string(pass) + "  ", "801", "", "-10.00dBm", "", ""};
+}
+
+std::vector<Cells> Rows(const CEditListCtrl &list)
+{
+    std::vector<Cells> rows;
+    for (int k = 0; k < list.GetItemCount(); ++k)
+        rows.push_back(Row(list, k));
+    return rows;
+}
+
+struct ShownCase {
+    const char *name;
+    std::vector<Listed> stream;
+    std::vector<Listed> rows;
+};
+
+TEST_F(ReceiverTest, ARecordWhoseNumberAnyRowShowsTakesThatRowOver)
+{
+    // The meter's answer twice over, as two download requests both answered
+    // bring it; the numbers have gaps, so records after a gap sit above the
+    // row their number names.
+    auto twice = [](const std::vector<int> &numbers) {
+        std::vector<Listed> stream;
+        for (int pass : {1, 2}) {
+            for (int n : numbers)
+                stream.push_back({n, static_cast<BYTE>(pass)});
+        }
+        return stream;
+    };
+    auto secondPass = [](const std::vector<int> &numbers) {
+        std::vector<Listed> rows;
+        for (int n : numbers)
+            rows.push_back({n, 2});
+        return rows;
+    };
+    const std::vector<ShownCase> cases = {
+        {"3, 4, 5 twice", twice({3, 4, 5}), secondPass({3, 4, 5})},
+        {"1, 2, 3, 5, 6, 7, 9, 10 twice", twice({1, 2, 3, 5, 6, 7, 9, 10}), secondPass({1, 2, 3, 5, 6, 7, 9, 10})},
+        // 3 and 2 land in the rows the list has; 1 then goes above them, and
+        // 2 is two rows below the row its number names.
+        {"3, 2, 1, then 2 again", {{3, 1}, {2, 1}, {1, 1}, {2, 2}}, {{1, 1}, {3, 1}, {2, 2}}},
+        // A new number still goes where its number names, or last.
+        {"3, 4, 5, then 1 and 7", {{3, 1}, {4, 1}, {5, 1}, {1, 2}, {7, 2}}, {{1, 2}, {3, 1}, {4, 1}, {5, 1}, {7, 2}}},
+    };
+    run([&](CDRQDlg &dlg) {
+        for (const ShownCase &c : cases) {
+            dlg.m_list.DeleteAllItems();
+            dlg.m_recordCount = 0;
+            Feed(dlg, Passes(c.stream));
+            std::vector<Cells> expected;
+            for (const Listed &r : c.rows)
+                expected.push_back(ListedRow(std::to_string(r.number), r.pass));
+            EXPECT_EQ(Rows(dlg.m_list), expected) << c.name;
+            EXPECT_EQ(dlg.m_recordCount, c.stream.back().number) << c.name;
+        }
+    });
+}
+
+TEST_F(ReceiverTest, ANumberTheUserTypedIsTheNumberItsRowShows)
+{
+    run([&](CDRQDlg &dlg) {
+        Feed(dlg, Passes({{1, 1}, {2, 1}, {3, 1}, {5, 1}}));
+        cellsteps::EditCell(dlg.m_list, 1, 0, "7");
+        cellsteps::EditCell(dlg.m_list, 3, 0, "A-5");
+        ASSERT_FALSE(HasFatalFailure());
+
+        // 7 is shown in the row the user renumbered; 5 and 2 are shown
+        // nowhere now, and go where a new number goes.
+        Feed(dlg, Passes({{7, 2}, {5, 2}, {2, 2}}));
+        EXPECT_EQ(Rows(dlg.m_list), (std::vector<Cells>{ListedRow("1", 1), ListedRow("2", 2), ListedRow("7", 2),
+                                                        ListedRow("3", 1), ListedRow("A-5", 1), ListedRow("5", 2)}));
     });
 }
 

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -401,6 +402,82 @@ TEST_F(ReportTest, EmptyEditsGiveEmptyCellsAndRecordsWithGapsKeepTheirNumbers)
     }
     for (const char *empty : {"A10", "B10", "F10", "A11"})
         EXPECT_TRUE(Empty(sheet, empty)) << empty;
+}
+
+TEST_F(ReportTest, RecordsWithGapsDownloadedTwiceAreListedAndReportedOnce)
+{
+    writeSettings(Settings(0));
+    const std::vector<testsupport::MeterRecord> records = reportscenario::GappedRecords();
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        reportscenario::DownloadTwiceBeforeTheAnswer(dlg, window, m_meter, m_model, records);
+        ASSERT_FALSE(HasFatalFailure());
+        reportscenario::ExpectEachRecordListedOnce(dlg, records);
+        ClickSave(window);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    ASSERT_EQ(m_handOver->opened.size(), 1u);
+    reportscenario::ExpectEachRecordReportedOnce(m_handOver->opened[0], records);
+}
+
+TEST_F(ReportTest, ATypedNumberStaysANumberOnlyWhereANumberCellShowsItAsTyped)
+{
+    // What the user types over a row's number, and what its number cell
+    // holds: the number, or (none) the text as typed.
+    struct Typed {
+        const char *text;
+        std::optional<double> number;
+    };
+    const std::vector<std::vector<Typed>> batches = {
+        {{"12", 12},
+         {"0", 0},
+         {"-3", -3},
+         {"2147483647", 2147483647.0},
+         {"-2147483648", -2147483648.0},
+         {"2147483648", std::nullopt},
+         {"99999999999", std::nullopt}},
+        {{"A-12", std::nullopt},
+         {"3.7", std::nullopt},
+         {"+5", std::nullopt},
+         {" 7", std::nullopt},
+         {"007", std::nullopt},
+         {"-0", std::nullopt},
+         {"", std::nullopt}},
+    };
+    const std::vector<testsupport::MeterRecord> records = testsupport::MeterModel::SampleRecords(7);
+    writeSettings(Settings(0));
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        download(dlg, window, records);
+        ASSERT_FALSE(HasFatalFailure());
+        // One workbook for each batch typed.
+        for (const std::vector<Typed> &batch : batches) {
+            for (size_t k = 0; k < batch.size(); ++k)
+                cellsteps::EditCell(dlg.m_list, static_cast<int>(k), 0, batch[k].text);
+            ASSERT_FALSE(HasFatalFailure());
+            ClickSave(window);
+        }
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    for (size_t n = 0; n < batches.size(); ++n) {
+        const QJsonObject sheet = Workbook(n);
+        for (size_t k = 0; k < batches[n].size(); ++k) {
+            const Typed &typed = batches[n][k];
+            const std::string a = "A" + std::to_string(k + 7);
+            const QJsonObject cell = Cell(sheet, a.c_str());
+            if (typed.number) {
+                EXPECT_EQ(cell["type"].toString(), "n") << typed.text;
+                EXPECT_EQ(cell["value"].toDouble(), *typed.number) << typed.text;
+            } else if (*typed.text == '\0') {
+                EXPECT_TRUE(Empty(sheet, a.c_str())) << cell["value"].toVariant().toString().toStdString();
+            } else {
+                EXPECT_EQ(cell["type"].toString(), "s") << typed.text;
+                EXPECT_EQ(Text(sheet, a.c_str()), typed.text);
+            }
+            // The rest of the row is the record's, as before.
+            EXPECT_EQ(Text(sheet, ("C" + std::to_string(k + 7)).c_str()), FormatPowerCell(records[k].power));
+        }
+    }
 }
 
 TEST_F(ReportTest, ALanguageCodeOutsideTheThreeWritesNoTextsButEverythingElse)

@@ -142,6 +142,43 @@ TEST_F(RefReceiverTest, RecordsShowTheWavelengthOfTheFixedTable)
     });
 }
 
+TEST_F(RefReceiverTest, ARecordWhoseNumberAnyRowShowsTakesThatRowOver)
+{
+    // Numbers with gaps, each download answered twice, as two requests both
+    // answered bring it; the second answer measured a minute later.
+    const std::vector<std::vector<int>> cases = {{3, 4, 5}, {1, 2, 3, 5, 6, 7, 9, 10}};
+    runProgram([&](CDRQDlg &dlg, QWidget *) {
+        openPort(dlg);
+        for (const std::vector<int> &numbers : cases) {
+            dlg.m_list.DeleteAllItems();
+            dlg.m_recordCount = 0;
+            win32::ClearShownMessageBoxes();
+            for (int pass : {1, 2}) {
+                for (int number : numbers) {
+                    testsupport::MeterRecord record;
+                    record.number = number;
+                    record.minute = static_cast<BYTE>(pass);
+                    m_meter.Send(testsupport::EncodeStoredRecord(record));
+                }
+                m_meter.Send(testsupport::EncodeAck(CMD_DOWNLOAD));
+            }
+            ASSERT_TRUE(waitForBoxes(2));
+
+            std::vector<std::string> shown;
+            for (int k = 0; k < dlg.m_list.GetItemCount(); ++k) {
+                shown.emplace_back(static_cast<const char *>(dlg.m_list.GetItemText(k, 0)));
+                EXPECT_STREQ(dlg.m_list.GetItemText(k, 1), "2024-01-01  00:02  ") << "row " << k;
+            }
+            std::vector<std::string> expected;
+            for (int number : numbers)
+                expected.push_back(std::to_string(number));
+            EXPECT_EQ(shown, expected);
+            EXPECT_EQ(dlg.m_recordCount, numbers.back());
+        }
+        dlg.EndDialog(IDOK);
+    });
+}
+
 TEST_F(RefReceiverTest, AFrameCutShortWhenTheDropDownClosesThePortDoesNotSpoilTheNextDownload)
 {
     // The port list shows the test's port only.

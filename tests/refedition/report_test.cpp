@@ -79,6 +79,21 @@ TEST_F(RefReportTest, AFailedComStartIsReportedAndTheWorkbookIsStillBuilt)
     EXPECT_FALSE(cells["A9"].toObject()["value"].isNull()); // the third record's row
 }
 
+TEST_F(RefReportTest, RecordsWithGapsDownloadedTwiceAreListedAndReportedOnce)
+{
+    const std::vector<testsupport::MeterRecord> records = reportscenario::GappedRecords();
+    runProgram([&](CDRQDlg &dlg, QWidget *window) {
+        reportscenario::DownloadTwiceBeforeTheAnswer(dlg, window, m_meter, m_model, records);
+        ASSERT_FALSE(HasFatalFailure());
+        reportscenario::ExpectEachRecordListedOnce(dlg, records);
+        QTest::mouseClick(guitest::Control(window, IDC_BTN_SAVE), Qt::LeftButton);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(win32::ShownMessageBoxes().empty());
+    ASSERT_EQ(m_handOver->opened.size(), 1u);
+    reportscenario::ExpectEachRecordReportedOnce(m_handOver->opened[0], records);
+}
+
 // The full edition's report test goes through the same scenario; a test of
 // its own compares the two read-backs left in the build folder.
 TEST_F(RefReportTest, WorkbookForTheEditionComparison)

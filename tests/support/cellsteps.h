@@ -54,7 +54,7 @@ inline void TypeText(QWidget *edit, const char *text)
 }
 
 // Selects the cell, opens its editor with a second click and types over
-// what it holds; the caller ends the edit (Enter, Escape, a click).
+// what it holds (an empty text empties it); the caller ends the edit (Enter, Escape, a click).
 inline void StartEditing(CEditListCtrl &list, int row, int column, const char *text)
 {
     ClickCell(list, row, column);
@@ -62,6 +62,9 @@ inline void StartEditing(CEditListCtrl &list, int row, int column, const char *t
     QLineEdit *editor = list.View()->editor();
     ASSERT_NE(editor, nullptr) << "no editor over cell " << row << "," << column;
     editor->selectAll();
+    // Nothing to type: the old text is deleted, as a person empties a cell.
+    if (*text == '\0')
+        QTest::keyClick(editor, Qt::Key_Backspace);
     TypeText(editor, text);
 }
 

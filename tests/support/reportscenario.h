@@ -6,6 +6,7 @@
 
 #include "cellsteps.h"
 #include "console/meterdlg.h"
+#include "console/protocol.h"
 #include "devicemapfolder.h"
 #include "excel/dispatchobject.h"
 #include "excel/reportfolder.h"
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -117,6 +119,98 @@ inline void Download(CMeterDlg &dlg, QWidget *window, testsupport::MeterModel &m
     if (boxed) {
         ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
     }
+}
+
+// Records whose numbers have gaps, each with its own reading.
+inline std::vector<testsupport::MeterRecord> GappedRecords()
+{
+    std::vector<testsupport::MeterRecord> records;
+    for (int number : {1, 2, 3, 5, 6, 7, 9, 10})
+        records.push_back(Record(number, static_cast<BYTE>(number % 8), -1.0f - static_cast<float>(number),
+                                 static_cast<BYTE>(number)));
+    return records;
+}
+
+// The meter holds `records`; DOWNLOAD DATA is clicked twice before the meter
+// answers, and it answers both requests (the first once the second has
+// come), so that every record comes twice. Both download boxes are answered.
+inline void DownloadTwiceBeforeTheAnswer(CMeterDlg &dlg, QWidget *window, testsupport::FakeMeter &meter,
+                                         testsupport::MeterModel &model,
+                                         const std::vector<testsupport::MeterRecord> &records)
+{
+    {
+        std::lock_guard lock(model.mutex);
+        model.records = records;
+    }
+    // The handler's copies share what it holds back.
+    auto held = std::make_shared<std::optional<testsupport::Bytes>>();
+    meter.SetRequestHandler([&model, held](testsupport::FakeMeter &self, const testsupport::RequestFrame &frame) {
+        testsupport::Bytes answer;
+        {
+            std::lock_guard lock(model.mutex);
+            answer = model.Answer(testsupport::Bytes(frame.begin(), frame.end()));
+        }
+        if (frame[2] == CMD_DOWNLOAD) {
+            if (!*held) {
+                *held = std::move(answer);
+                return;
+            }
+            self.Send(std::move(**held));
+            held->reset();
+        }
+        if (!answer.empty())
+            self.Send(std::move(answer));
+    });
+    if (dlg.m_port.m_hPort.load() == nullptr) {
+        ASSERT_TRUE(portsteps::OpenPort(window, dlg.m_port, "COM3"));
+    }
+    win32::ClearShownMessageBoxes();
+    // The first request reaches the meter before the second is queued: a
+    // frame queued while another waits to be written replaces it.
+    const size_t before = meter.Requests().size();
+    portsteps::Click(window, IDC_BTN_DOWNLOAD);
+    ASSERT_TRUE(guitest::WaitFor([&] { return meter.Requests().size() == before + 1; }));
+    portsteps::Click(window, IDC_BTN_DOWNLOAD);
+    ASSERT_TRUE(guitest::WaitFor([&] { return win32::ShownMessageBoxes().size() == 2 && dlg.m_inFrame == 0; }));
+    win32::ClearShownMessageBoxes();
+    ASSERT_TRUE(guitest::WaitFor([&] { return window->isActiveWindow(); }));
+}
+
+// The record list after DownloadTwiceBeforeTheAnswer: each record once, in
+// the meter's order, with its own reading.
+inline void ExpectEachRecordListedOnce(CMeterDlg &dlg, const std::vector<testsupport::MeterRecord> &records)
+{
+    std::vector<std::string> shown;
+    for (int k = 0; k < dlg.m_list.GetItemCount(); ++k)
+        shown.emplace_back(static_cast<const char *>(dlg.m_list.GetItemText(k, 0)) + std::string(" ") +
+                           static_cast<const char *>(dlg.m_list.GetItemText(k, 4)));
+    std::vector<std::string> expected;
+    for (const testsupport::MeterRecord &r : records)
+        expected.push_back(std::to_string(r.number) + " " + FormatPowerCell(r.power));
+    EXPECT_EQ(shown, expected);
+}
+
+// Its workbook: one data row per record, numbered as the list shows it,
+// beside the record's reading and time, and nothing below.
+inline void ExpectEachRecordReportedOnce(const std::string &workbook,
+                                         const std::vector<testsupport::MeterRecord> &records)
+{
+    const QJsonObject cells = ReadBackSheet(workbook)["cells"].toObject();
+    auto cell = [&](char column, size_t row) {
+        return cells[QString(QChar(column)) + QString::number(row)].toObject();
+    };
+    for (size_t k = 0; k < records.size(); ++k) {
+        const testsupport::MeterRecord &r = records[k];
+        const size_t row = k + 7;
+        EXPECT_EQ(cell('A', row)["type"].toString(), "n") << row;
+        EXPECT_EQ(cell('A', row)["value"].toDouble(), r.number) << row;
+        EXPECT_EQ(cell('C', row)["value"].toString().toStdString(), FormatPowerCell(r.power)) << row;
+        EXPECT_EQ(cell('F', row)["value"].toString().toStdString(),
+                  "2026-12-01  10:" + std::string(r.minute < 10 ? "0" : "") + std::to_string(r.minute) + "  ")
+            << row;
+    }
+    const QJsonValue below = cell('A', records.size() + 7)["value"];
+    EXPECT_TRUE(below.isNull() || below.isUndefined()) << below.toVariant().toString().toStdString();
 }
 
 // The fixture of the report tests of either edition, on top of its
