@@ -27,11 +27,18 @@ class DesktopHandOverTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_bin.isValid()); }
 
-    void Script(const std::string &name, const std::string &body)
+    void Script(const std::string &name, const std::string &body) { ScriptIn(Bin(), name, body); }
+
+    // A look-up that starts a script while another is being written can
+    // fail to start it: the child process, until it has started its
+    // program, holds a copy of the descriptor being written, and a file open
+    // for writing cannot be run ("text file busy"). A test whose answer must
+    // not fail that way writes its scripts before any look-up starts.
+    static void ScriptIn(const std::string &folder, const std::string &name, const std::string &body)
     {
         // Written beside and moved in, so that no start meets a half-written
         // script.
-        const std::string file = Bin() + "/" + name;
+        const std::string file = folder + "/" + name;
         std::ofstream(file + ".new") << "#!/bin/sh\n" << body << "\n";
         chmod((file + ".new").c_str(), 0755);
         std::rename((file + ".new").c_str(), file.c_str());
@@ -64,15 +71,20 @@ protected:
 
 TEST_F(DesktopHandOverTest, AvailableOnlyWithXdgOpenAndADefaultSpreadsheetProgram)
 {
-    EXPECT_FALSE(excel::DesktopHandOver(Bin()).IsAvailable());
+    QTemporaryDir empty;
+    QTemporaryDir calc;
+    ASSERT_TRUE(empty.isValid() && calc.isValid());
     Script("xdg-open", "exit 0");
     Script("xdg-mime", "exit 0"); // prints no program
+    ScriptIn(calc.path().toStdString(), "xdg-open", "exit 0");
+    ScriptIn(calc.path().toStdString(), "xdg-mime", kAnswerCalc);
+
+    EXPECT_FALSE(excel::DesktopHandOver(empty.path().toStdString()).IsAvailable());
     // Until the look-up has answered, a call may leave finding the program
     // to xdg-open; once it has, the answer counts.
     excel::DesktopHandOver none(Bin());
     EXPECT_TRUE(WaitFor([&] { return !none.IsAvailable(); }));
-    Script("xdg-mime", kAnswerCalc);
-    EXPECT_TRUE(excel::DesktopHandOver(Bin()).IsAvailable());
+    EXPECT_TRUE(excel::DesktopHandOver(calc.path().toStdString()).IsAvailable());
 }
 
 TEST_F(DesktopHandOverTest, TheAnswerIsKeptAndAChangeCountsFromALaterCall)
