@@ -1,6 +1,7 @@
 // The desktop hand-over against stand-in xdg-open and xdg-mime scripts in a
 // folder of their own, given to it as its search path.
 #include "excel/desktophandover.h"
+#include "excelfixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -135,8 +136,7 @@ protected:
     void SetUp() override
     {
         DesktopHandOverTest::SetUp();
-        Script("xdg-mime", "echo >> '" + Bin() + "/looking'; while [ ! -e '" + Release() +
-                               "' ]; do sleep 0.05; done; echo calc.desktop");
+        Script("xdg-mime", StalledXdgMimeScript(Bin()));
         Script("xdg-open", "printf '%s' \"$1\" > '" + Log() + ".tmp' && /bin/mv '" + Log() + ".tmp' '" + Log() + "'");
         m_watchdog = std::thread([this] {
             std::unique_lock lock(m_mutex);

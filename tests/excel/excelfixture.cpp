@@ -42,3 +42,9 @@ QJsonObject ReadBackSheet(const std::string &path)
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     return document.object()["sheets"].toArray().at(0).toObject();
 }
+
+std::string StalledXdgMimeScript(const std::string &folder)
+{
+    return "echo >> '" + folder + "/looking'; while [ ! -e '" + folder + "/release' ] && [ -d '" + folder +
+           "' ]; do /bin/sleep 0.05; done; echo calc.desktop";
+}

@@ -41,5 +41,14 @@ protected:
     std::shared_ptr<RecordingHandOver> m_handOver = std::make_shared<RecordingHandOver>();
 };
 
+// The body of a stand-in xdg-mime for a desktop whose look-up does not
+// answer until the file `release` appears in `folder`: it notes in
+// `looking` there that it runs, then names a spreadsheet program. It gives
+// up when the folder goes away, so that a run whose test has ended (its
+// program may have left it behind) does not go on for ever. The programs
+// are started with the folder as their only PATH: other commands are named
+// by their full path.
+std::string StalledXdgMimeScript(const std::string &folder);
+
 // The first sheet of the workbook as dump_workbook.py prints it.
 QJsonObject ReadBackSheet(const std::string &path);

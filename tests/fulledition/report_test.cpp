@@ -613,9 +613,7 @@ TEST_F(ReportTest, AClickDoesNotWaitForADesktopThatHasNotAnsweredYet)
     ASSERT_TRUE(bin.isValid());
     const std::string folder = bin.path().toStdString();
     const std::string release = folder + "/release";
-    WriteScript(bin, "xdg-mime",
-                "echo >> '" + folder + "/looking'; while [ ! -e '" + release +
-                    "' ]; do sleep 0.05; done; echo calc.desktop");
+    WriteScript(bin, "xdg-mime", StalledXdgMimeScript(folder));
     WriteScript(bin, "xdg-open",
                 "printf '%s' \"$1\" > '" + folder + "/opened.new' && /bin/mv '" + folder + "/opened.new' '" + folder +
                     "/opened'");
